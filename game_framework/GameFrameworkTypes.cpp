@@ -1,0 +1,38 @@
+#include "game_framework/GameFrameworkTypes.h"
+
+#include "engine/TypeRegistry.h"
+#include "game_framework/GameController.h"
+
+namespace GameCore {
+
+void RegisterTypes() {
+    using Engine::TypeRegistry;
+    TypeRegistry::Enum<GameState>("GameCore.GameState",
+                                  {{"ANY", GameState::ANY},
+                                   {"LAUNCH", GameState::LAUNCH},
+                                   {"GAMEPLAY", GameState::GAMEPLAY},
+                                   {"PAUSE", GameState::PAUSE},
+                                   {"RESUME", GameState::RESUME},
+                                   {"TAP_TO_PLAY", GameState::TAP_TO_PLAY},
+                                   {"PRE_TAP_TO_PLAY", GameState::PRE_TAP_TO_PLAY},
+                                   {"GAME_OVER", GameState::GAME_OVER},
+                                   {"DEBUG_PANEL", GameState::DEBUG_PANEL},
+                                   {"LOADING", GameState::LOADING},
+                                   {"MAIN_MENU", GameState::MAIN_MENU},
+                                   {"BUILD", GameState::BUILD},
+                                   {"CRATE", GameState::CRATE},
+                                   {"GAMEPLAY_COUNTDOWN", GameState::GAMEPLAY_COUNTDOWN}});
+    TypeRegistry::Class<Utils::EmptyComponent>("GameCore.Utils.EmptyComponent").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<ApplicationPauseReceiver>("GameCore.ApplicationPauseReceiver").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<GameStateEnabler>("GameCore.GameStateEnabler")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&GameStateEnabler::activeOnStates>("activeOnStates");
+    TypeRegistry::Class<GameStateTrigger>("GameCore.GameStateTrigger")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&GameStateTrigger::TriggerGameStates>("TriggerGameStates")
+        .Field<&GameStateTrigger::OnTriggered>("OnTriggered")
+        .Field<&GameStateTrigger::OnInvalidState>("OnInvalidState")
+        .Field<&GameStateTrigger::isEnter>("isEnter");
+}
+
+}  // namespace GameCore

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "Probes.h"
+#include "engine/Instantiate.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+using namespace Engine;
+using EngineTests::Journal;
+using EngineTests::Probe;
+
+class DesignerFiles : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+    TestWorld world;
+
+    /// Loads a scene file and returns the error it reported ("" when it loaded).
+    std::string LoadSceneError(const std::string& json) {
+        world.WriteAsset("Scenes/Broken.json", json);
+        std::string error;
+        SceneManager::sceneLoadFailed().Add([&](const std::string&, const std::string& e) { error = e; });
+        auto op = SceneManager::LoadSceneAsync("Broken");
+        world.Step();
+        EXPECT_TRUE(op && op->isDone());
+        EXPECT_EQ(op->failed(), !error.empty());
+        return error;
+    }
+};
+
+TEST_F(DesignerFiles, SceneErrorsNameTheFileAndTheJsonPath) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"({ "objects": [ { "name": "A", )", "malformed JSON"},
+        {R"({ "things": [] })", "expected {\"objects\""},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Nope" } ] } ] })", "objects[0].components[0].type: unknown component type 'Tests.Nope'"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "count": "many" } } ] } ] })", "objects[0].components[0].fields.count: expected an integer"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "colour": 1 } } ] } ] })", "fields.colour: no field 'colour'"},
+        {R"({ "objects": [ { "children": [ { "components": [ { "type": "Tests.Probe", "fields": { "other": { "ref": "Missing" } } } ] } ] } ] })", "objects[0].children[0].components[0].fields.other: no object 'Missing'"},
+        {R"({ "objects": [ { "layer": 40 } ] })", "objects[0].layer: unknown layer 40"},
+        {R"({ "objects": [ { "transform": { "position": [1, 2] } } ] })", "objects[0].transform.position: expected an array of 3 numbers"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "other": { "asset": "Nowhere" } } } ] } ] })", "asset 'Nowhere' not found"},
+    };
+    for (const auto& c : cases) {
+        std::string error = LoadSceneError(c.json);
+        EXPECT_NE(error.find("Broken.json"), std::string::npos) << c.json;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    EXPECT_TRUE(Journal().empty());  // no half-built scene came alive
+}
+
+TEST_F(DesignerFiles, FailedLoadLeavesTheCurrentSceneAlone) {
+    world.WriteAsset("Scenes/Good.json", R"({ "objects": [ { "name": "Kept" } ] })");
+    SceneManager::LoadScene("Good");
+    world.Step();
+    LoadSceneError(R"({ "objects": [ { "components": [ { "type": "Missing.Type" } ] } ] })");
+    EXPECT_NE(GameObject::Find("Kept"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Good");
+    EXPECT_EQ(SceneManager::LoadSceneAsync("NoSuchScene"), nullptr);
+}
+
+TEST_F(DesignerFiles, ReferencesResolveToObjectsAndComponentsOfTheFile) {
+    world.WriteAsset("Scenes/Refs.json", R"({ "objects": [
+      { "name": "Root", "components": [ { "type": "Tests.Probe", "fields": {
+          "label": "root", "other": { "ref": "Root/Kid" }, "peer": { "ref": "Root/Kid" },
+          "targets": [ { "ref": "Root" }, { "ref": "Root/Kid" } ],
+          "onPing": [ { "target": { "ref": "Root/Kid" }, "component": "Tests.Probe", "method": "Ping" },
+                      { "target": { "ref": "Root/Kid" }, "component": "Tests.Probe", "method": "Add", "argument": 5 } ] } } ],
+        "children": [ { "name": "Kid", "components": [ { "type": "Tests.Probe", "fields": { "label": "kid" } } ] } ] } ] })");
+    SceneManager::LoadScene("Refs");
+    world.Step();
+    auto* root = GameObject::Find("Root")->GetComponent<Probe>();
+    auto* kid = GameObject::Find("Root/Kid")->GetComponent<Probe>();
+    EXPECT_EQ(root->other.Get(), kid->gameObject());
+    EXPECT_EQ(root->peer.Get(), kid);
+    ASSERT_EQ(root->targets.size(), 2u);
+    EXPECT_EQ(root->targets[1].Get(), kid->transform());
+    root->onPing.Invoke();
+    EXPECT_EQ(kid->pings, 1);
+    EXPECT_EQ(kid->count, 5);
+}
+
+TEST_F(DesignerFiles, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+    world.WriteAsset("Resources/Things/Pair.json", R"({ "objects": [
+      { "name": "Pair", "components": [ { "type": "Tests.Probe", "fields": {
+          "label": "pair", "count": 7, "peer": { "ref": "Pair/Kid" }, "targets": [ { "ref": "Pair/Kid" } ],
+          "onPing": [ { "target": { "ref": "Pair/Kid" }, "component": "Tests.Probe", "method": "Ping" } ] } } ],
+        "children": [ { "name": "Kid", "components": [ { "type": "Tests.Probe", "fields": { "label": "kid" } } ] } ] } ] })");
+    auto* original = Resources::Load<GameObject>("Things/Pair");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(Resources::Load<GameObject>("Things/Pair"), original);  // loaded once
+    EXPECT_TRUE(Journal().empty());  // templates never come alive
+
+    GameObject* outside = GameObject::Create("Outside");
+    original->GetComponent<Probe>()->other = outside;
+
+    GameObject* copy = Instantiate(original);
+    auto* probe = copy->GetComponent<Probe>();
+    auto* kid = copy->transform()->Find("Kid")->gameObject()->GetComponent<Probe>();
+    EXPECT_EQ(copy->name(), "Pair(Clone)");
+    EXPECT_EQ(probe->count, 7);
+    EXPECT_EQ(probe->peer.Get(), kid);
+    EXPECT_EQ(probe->targets[0].Get(), kid->transform());
+    EXPECT_EQ(probe->other.Get(), outside);
+    probe->onPing.Invoke();
+    EXPECT_EQ(kid->pings, 1);
+    EXPECT_EQ(original->transform()->Find("Kid")->gameObject()->GetComponent<Probe>()->pings, 0);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"pair.Awake", "pair.OnEnable", "kid.Awake", "kid.OnEnable", "kid.Ping"}));
+}
+
+TEST_F(DesignerFiles, TextAssetsKeepTheirExtensionAndMissingAssetsAreNull) {
+    world.WriteAsset("Resources/Core/config.json", R"({"logger": {}})");
+    auto* text = Resources::Load<TextAsset>("Core/config");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), R"({"logger": {}})");
+    EXPECT_EQ(Resources::Load("Core/missing"), nullptr);
+    EXPECT_EQ(Resources::Load<GameObject>("Core/config"), nullptr);  // not a template
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "Probes.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+using namespace Engine;
+using EngineTests::Journal;
+using EngineTests::Probe;
+using Lines = std::vector<std::string>;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { Journal().clear(); }
+    TestWorld world;
+
+    void LoadScene(const std::string& json) {
+        world.WriteAsset("Scenes/Test.json", json);
+        SceneManager::LoadScene("Test");
+        world.Step();
+    }
+};
+
+const char* kScene = R"({ "objects": [
+  { "name": "A", "components": [ { "type": "Tests.Probe", "fields": { "label": "A" } } ],
+    "children": [ { "name": "B", "active": false,
+                    "components": [ { "type": "Tests.Probe", "fields": { "label": "B" } } ] } ] },
+  { "name": "C", "components": [ { "type": "Tests.Probe", "fields": { "label": "C" } },
+                                 { "type": "Tests.Probe", "enabled": false, "fields": { "label": "C2" } } ] } ] })";
+
+TEST_F(Lifecycle, SceneLoadAwakensInHierarchyOrderThenStartsBeforeUpdate) {
+    LoadScene(kScene);
+    EXPECT_EQ(Journal(), (Lines{"A.Awake", "A.OnEnable", "C.Awake", "C.OnEnable", "C2.Awake", "A.Start", "C.Start"}));
+    auto* a = GameObject::Find("A")->GetComponent<Probe>();
+    EXPECT_EQ(a->updates, 1);
+}
+
+TEST_F(Lifecycle, ActivatingInactiveObjectRunsAwakeOnceAndStartNextFrame) {
+    LoadScene(kScene);
+    Journal().clear();
+    Transform* b = GameObject::Find("A")->transform()->Find("B");
+    ASSERT_NE(b, nullptr);
+    b->gameObject()->SetActive(true);
+    EXPECT_EQ(Journal(), (Lines{"B.Awake", "B.OnEnable"}));
+    world.Step();
+    b->gameObject()->SetActive(false);
+    b->gameObject()->SetActive(true);
+    EXPECT_EQ(Journal(), (Lines{"B.Awake", "B.OnEnable", "B.Start", "B.OnDisable", "B.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsNoUpdateAndStartsWhenFirstEnabled) {
+    LoadScene(kScene);
+    auto probes = GameObject::Find("C")->GetComponents<Probe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[1]->updates, 0);
+    Journal().clear();
+    probes[1]->SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(Journal(), (Lines{"C2.OnEnable", "C2.Start"}));
+    EXPECT_EQ(probes[1]->updates, 1);
+}
+
+TEST_F(Lifecycle, ComponentAddedAtRunTimeAwakensAtOnceAndStartsNextFrame) {
+    GameObject* go = GameObject::Create("Runtime");
+    auto* p = go->AddComponent<Probe>();
+    EXPECT_EQ(Journal(), (Lines{"Runtime.Awake", "Runtime.OnEnable"}));
+    EXPECT_FALSE(p->started());
+    world.Step();
+    EXPECT_TRUE(p->started());
+    EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtFrameEndAndKillsEveryHandle) {
+    LoadScene(kScene);
+    GameObject* a = GameObject::Find("A");
+    Ref<GameObject> aRef = a;
+    Ref<Probe> probeRef = a->GetComponent<Probe>();
+    Ref<Transform> childRef = a->transform()->GetChild(0);
+    Journal().clear();
+
+    Object::Destroy(a);
+    EXPECT_TRUE(aRef);  // still alive until the frame ends
+    world.Step();
+    EXPECT_FALSE(aRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(probeRef.Get(), nullptr);
+    // The inactive child was never awoken: no OnDestroy for it.
+    EXPECT_EQ(Journal(), (Lines{"A.OnDisable", "A.OnDestroy"}));
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+    GameObject* go = GameObject::Create("Host");
+    auto* probe = go->AddComponent<Probe>();
+    Ref<Probe> ref = probe;
+    Object::DestroyImmediate(probe);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(go->IsAlive());
+}
+
+TEST_F(Lifecycle, ExceptionInUpdateIsLoggedAndTheFrameGoesOn) {
+    GameObject* go = GameObject::Create("Faulty");
+    auto* faulty = go->AddComponent<Probe>();
+    faulty->throwInUpdate = true;
+    auto* healthy = GameObject::Create("Healthy")->AddComponent<Probe>();
+    world.Step(2);
+    EXPECT_EQ(healthy->updates, 2);
+    EXPECT_EQ(faulty->updates, 2);
+    EXPECT_TRUE(world.log().Contains(LogType::Error, "probe failure"));
+}
+
+TEST_F(Lifecycle, SingleSceneLoadDestroysOldObjectsButKeepsPersistentOnes) {
+    LoadScene(kScene);
+    GameObject* keeper = GameObject::Create("Keeper");
+    keeper->AddComponent<Probe>()->label = "K";
+    Object::DontDestroyOnLoad(keeper);
+    Ref<GameObject> a = GameObject::Find("A");
+    world.WriteAsset("Scenes/Next.json", R"({ "objects": [ { "name": "N" } ] })");
+    SceneManager::LoadScene("Next");
+    world.Step();
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(keeper->IsAlive());
+    EXPECT_NE(GameObject::Find("N"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Next");
+}
+
+TEST_F(Lifecycle, FindAndLookupsWalkDepthFirstInHierarchyOrder) {
+    LoadScene(R"({ "objects": [ { "name": "Root", "components": [ { "type": "Tests.Marker", "fields": { "value": 1 } } ],
+        "children": [ { "name": "X", "children": [ { "name": "Y", "components": [ { "type": "Tests.Marker", "fields": { "value": 3 } } ] } ],
+                        "components": [ { "type": "Tests.Marker", "fields": { "value": 2 } } ] },
+                      { "name": "Z", "active": false, "components": [ { "type": "Tests.Marker", "fields": { "value": 4 } } ] } ] } ] })");
+    GameObject* root = GameObject::Find("Root");
+    std::vector<int> values;
+    for (auto* m : root->GetComponentsInChildren<EngineTests::Marker>()) values.push_back(m->value);
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+    values.clear();
+    for (auto* m : root->GetComponentsInChildren<EngineTests::Marker>(true)) values.push_back(m->value);
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(GameObject::Find("Root/X/Y"), root->transform()->Find("X/Y")->gameObject());
+    EXPECT_EQ(GameObject::Find("Z"), nullptr);  // inactive objects are not found
+    EXPECT_EQ(GameObject::Find("Y")->GetComponentInParent<EngineTests::Marker>()->value, 3);
+}
+
+TEST_F(Lifecycle, ReparentingKeepsWorldPose) {
+    GameObject* parent = GameObject::Create("P");
+    parent->transform()->SetPosition(Vector3(10, 0, 0));
+    parent->transform()->SetLocalScale(Vector3(2, 2, 2));
+    GameObject* child = GameObject::Create("C");
+    child->transform()->SetPosition(Vector3(12, 4, 0));
+    child->transform()->SetParent(parent->transform());
+    EXPECT_NEAR(child->transform()->localPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(child->transform()->localPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(child->transform()->position().y, 4.0f, 1e-5f);
+    parent->transform()->SetPosition(Vector3(0, 0, 0));
+    EXPECT_NEAR(child->transform()->position().x, 2.0f, 1e-5f);
+}
+
+}  // namespace
