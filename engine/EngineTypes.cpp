@@ -4,6 +4,11 @@
 #include "engine/Resources.h"
 #include "engine/GameObject.h"
 #include "engine/TypeRegistry.h"
+#include "engine/input/InputTypes.h"
+#include "engine/media/MediaTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
 
 namespace Engine {
 
@@ -16,6 +21,11 @@ void RegisterTypes() {
     TypeRegistry::Class<Transform>("Engine.Transform").Base<Component>();
     TypeRegistry::Class<TextAsset>("Engine.TextAsset").Base<Object>();
     TypeRegistry::Class<ScriptableObject>("Engine.ScriptableObject").Base<Object>().Abstract();
+    RegisterPhysicsTypes();
+    RegisterUiTypes();
+    RegisterTweenTypes();
+    RegisterMediaTypes();
+    RegisterInputTypes();
 }
 
 }  // namespace Engine

@@ -2,6 +2,10 @@
 
 #include "engine/TypeRegistry.h"
 #include "game_framework/GameController.h"
+#include "game_framework/cameras/CamerasTypes.h"
+#include "game_framework/physics/PhysicsTypes.h"
+#include "game_framework/sound/SoundTypes.h"
+#include "game_framework/toolbox/ToolboxTypes.h"
 
 namespace GameCore {
 
@@ -33,6 +37,10 @@ void RegisterTypes() {
         .Field<&GameStateTrigger::OnTriggered>("OnTriggered")
         .Field<&GameStateTrigger::OnInvalidState>("OnInvalidState")
         .Field<&GameStateTrigger::isEnter>("isEnter");
+    RegisterPhysicsTypes();
+    RegisterToolboxTypes();
+    RegisterCameraTypes();
+    RegisterSoundTypes();
 }
 
 }  // namespace GameCore

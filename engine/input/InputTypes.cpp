@@ -1,0 +1,7 @@
+#include "engine/input/InputTypes.h"
+
+namespace Engine {
+
+void RegisterInputTypes() {}
+
+}  // namespace Engine

@@ -1,0 +1,4 @@
+# Sources of this area, listed explicitly (paths relative to engine/).
+set(ENGINE_INPUT_SOURCES
+  input/InputTypes.cpp
+)

@@ -1,0 +1,7 @@
+#include "engine/media/MediaTypes.h"
+
+namespace Engine {
+
+void RegisterMediaTypes() {}
+
+}  // namespace Engine

@@ -1,0 +1,7 @@
+#include "engine/tween/TweenTypes.h"
+
+namespace Engine {
+
+void RegisterTweenTypes() {}
+
+}  // namespace Engine

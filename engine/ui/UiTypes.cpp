@@ -1,0 +1,7 @@
+#include "engine/ui/UiTypes.h"
+
+namespace Engine {
+
+void RegisterUiTypes() {}
+
+}  // namespace Engine

@@ -1,0 +1,7 @@
+#include "game_framework/toolbox/ToolboxTypes.h"
+
+namespace GameCore {
+
+void RegisterToolboxTypes() {}
+
+}  // namespace GameCore

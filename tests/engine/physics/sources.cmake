@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/engine/).
+set(ENGINE_PHYSICS_TEST_SOURCES
+)

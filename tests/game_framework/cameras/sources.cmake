@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/game_framework/).
+set(GF_CAMERAS_TEST_SOURCES
+)
