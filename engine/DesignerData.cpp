@@ -18,6 +18,16 @@ namespace Engine {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+Event<const std::string&>& DesignerData::OnDataError() {
+    static Event<const std::string&> event;
+    return event;
+}
+
+void DesignerData::ReportError(const std::string& message) {
+    Debug::LogError(message);
+    OnDataError().Invoke(message);
+}
+
 // ---- paths ------------------------------------------------------------------------------
 
 fs::path DesignerData::AssetsRoot() {

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 
 namespace Engine {
@@ -31,6 +32,12 @@ public:
         std::filesystem::path file;
         nlohmann::json json;
     };
+
+    /// Raised with the message of every designer-data error (scene, template or
+    /// asset), after it was logged; the app stops on it.
+    static Event<const std::string&>& OnDataError();
+    /// Logs a designer-data error and raises OnDataError.
+    static void ReportError(const std::string& message);
 
     static std::filesystem::path AssetsRoot();
     static std::filesystem::path ScenePath(const std::string& sceneName);

@@ -45,7 +45,7 @@ Object* LoadTemplate(const std::string& path, const DesignerData::Document& docu
         error = document.file.string() + ": a template holds exactly one root object";
     }
     if (!ok) {
-        Debug::LogError(error);
+        DesignerData::ReportError(error);
         for (GameObject* root : roots) Runtime::Instance().DestroyNow(root);
         return nullptr;
     }
@@ -60,13 +60,13 @@ Object* LoadAsset(const std::string& path, const DesignerData::Document& documen
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || !type->createObject) {
-        Debug::LogError(document.file.string() + ": type: unknown designer asset type '" + typeName + "'");
+        DesignerData::ReportError(document.file.string() + ": type: unknown designer asset type '" + typeName + "'");
         return nullptr;
     }
     std::unique_ptr<Object> asset(type->createObject());
     auto* scriptable = dynamic_cast<ScriptableObject*>(asset.get());
     if (!scriptable) {
-        Debug::LogError(document.file.string() + ": type: '" + typeName + "' is not a designer asset type");
+        DesignerData::ReportError(document.file.string() + ": type: '" + typeName + "' is not a designer asset type");
         return nullptr;
     }
     std::string name = j.value("name", std::filesystem::path(path).filename().string());
@@ -74,7 +74,7 @@ Object* LoadAsset(const std::string& path, const DesignerData::Document& documen
     if (auto fields = j.find("fields"); fields != j.end()) {
         std::string error;
         if (!DesignerData::ReadFields(*fields, *type, type->fromObject(asset.get()), document.file, "fields", error)) {
-            Debug::LogError(error);
+            DesignerData::ReportError(error);
             return nullptr;
         }
     }
@@ -111,13 +111,13 @@ Object* Resources::Load(const std::string& path) {
     if (file.empty()) return nullptr;
     if (file.extension() != ".json") return LoadText(path);
     if (cache.loading.count(path)) {
-        Debug::LogError(file.string() + ": refers to itself through its references");
+        DesignerData::ReportError(file.string() + ": refers to itself through its references");
         return nullptr;
     }
     DesignerData::Document document;
     std::string error;
     if (!DesignerData::ReadDocument(file, document, error)) {
-        Debug::LogError(error);
+        DesignerData::ReportError(error);
         return nullptr;
     }
     cache.loading.insert(path);

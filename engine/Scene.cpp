@@ -235,7 +235,7 @@ void SceneRuntime::Load(const PendingLoad& request) {
         // error names the file and the JSON path
     }
     if (!error.empty()) {
-        Debug::LogError(error);
+        DesignerData::ReportError(error);
         loadFailed.Invoke(request.name, error);
         request.operation->Finish(true, error);
         return;
@@ -245,7 +245,7 @@ void SceneRuntime::Load(const PendingLoad& request) {
     SceneHandle target = Create(request.name, path.string());
     std::vector<GameObject*> roots;
     if (!DesignerData::BuildObjects(document, target, roots, error)) {
-        Debug::LogError(error);
+        DesignerData::ReportError(error);
         for (GameObject* root : roots)
             if (root->IsAlive()) Runtime::Instance().DestroyNow(root);
         std::erase_if(scenes_, [target](const auto& s) { return s->handle == target; });

@@ -1,0 +1,87 @@
+// Engine frame costs: preference writes in a frame, loading and instantiating a
+// large scene, and per-frame updates of many components.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/EngineTypes.h"
+#include "engine/GameObject.h"
+#include "engine/Instantiate.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+class Spinner : public Engine::MonoBehaviour {
+public:
+    float angle = 0;
+    void Update() override { angle += 1.0f; }
+};
+
+void RegisterBenchTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Engine::Debug::SetEcho(false);
+    Engine::RegisterTypes();
+    Engine::TypeRegistry::Class<Spinner>("Bench.Spinner").Base<Engine::MonoBehaviour>().Field<&Spinner::angle>("angle");
+}
+
+void FrameWithPreferenceWrites(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    const int writes = static_cast<int>(state.range(0));
+    std::vector<std::string> keys;
+    for (int i = 0; i < writes; ++i) keys.push_back("key_" + std::to_string(i));
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < writes; ++i) Engine::PlayerPrefs::SetInt(keys[static_cast<size_t>(i)], round + i);
+        world.Step();
+    }
+}
+BENCHMARK(FrameWithPreferenceWrites)->Arg(0)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+std::string SceneOf(int objects) {
+    std::ostringstream json;
+    json << R"({ "objects": [ { "name": "Root", "children": [)";
+    for (int i = 0; i < objects - 1; ++i) {
+        if (i) json << ",";
+        json << R"({ "name": "O)" << i << R"(", "transform": { "position": [)" << i << R"(, 0, 0] },
+                   "components": [ { "type": "Bench.Spinner", "fields": { "angle": 1 } } ] })";
+    }
+    json << "] } ] }";
+    return json.str();
+}
+
+void LoadAndInstantiateScene(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    world.WriteAsset("Scenes/Big.json", SceneOf(1000));
+    world.WriteAsset("Resources/Big.json", SceneOf(1000));
+    for (auto _ : state) {
+        Engine::SceneManager::LoadScene("Big");
+        world.Step();
+        auto* copy = Engine::Instantiate(Engine::Resources::Load<Engine::GameObject>("Big"));
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(LoadAndInstantiateScene)->Unit(benchmark::kMillisecond);
+
+void FrameWithUpdates(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    for (int i = 0; i < 1000; ++i) Engine::GameObject::Create("S" + std::to_string(i))->AddComponent<Spinner>();
+    world.Step();
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(FrameWithUpdates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

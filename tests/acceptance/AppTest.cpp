@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include "AppRunner.h"
+
+namespace {
+
+using namespace Acceptance;
+namespace fs = std::filesystem;
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+/// Reads an int entry from the preference store's database file.
+std::optional<long long> StoredInt(const fs::path& db, const std::string& key) {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return std::nullopt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<long long> value;
+    if (sqlite3_prepare_v2(handle, "SELECT value FROM entries WHERE key = ? AND kind = 'int'", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(handle);
+    return value;
+}
+
+TEST(App, HelpExplainsTheOptions) {
+    Scratch scratch;
+    auto r = RunFlarnow("--help", scratch.path);
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--data-dir", "--assets", "--profile", "--levels", "--frames", "--seed", "--log-level"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST(App, BadOptionsGiveOneClearLineAndAFailingExit) {
+    Scratch scratch;
+    for (const char* args : {"--frames", "--frames zero", "--levels -1", "--bogus", "--log-level loud"}) {
+        auto r = RunFlarnow(args, scratch.path);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(CountLines(r.err), 1) << args << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("flarnow: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    std::string args = "--data-dir " + Quote(data.string()) + " --frames 30 --log-level none";
+    auto first = RunFlarnow(args, scratch.path);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("summary: 30 frames"), std::string::npos) << first.out;
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 1);
+    auto second = RunFlarnow(args, scratch.path);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.out.find("launch 2"), std::string::npos) << second.out;
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 2);
+}
+
+TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
+    Scratch scratch;
+    auto assets = scratch.path / "assets";
+    fs::create_directories(assets / "Scenes");
+    std::ofstream(assets / "Scenes" / "Boot.json") << R"({ "objects": [ { "name": "Boot", "components": [ { "type": "No.Such.Type" } ] } ] })";
+    auto r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
+                            " --frames 10 --log-level none",
+                        scratch.path);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("Boot.json: objects[0].components[0].type"), std::string::npos) << r.err;
+
+    std::ofstream(assets / "Scenes" / "Boot.json") << R"({ "objects": [ )";
+    r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
+                       " --frames 10 --log-level none",
+                   scratch.path);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Boot.json: malformed JSON"), std::string::npos) << r.err;
+
+    r = RunFlarnow("--assets " + Quote((scratch.path / "nowhere").string()) + " --frames 10", scratch.path);
+    EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace
