@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "engine/math/Color.h"
@@ -48,8 +49,8 @@ TEST(ColorTest, ParseAcceptsHexFormsAndNames) {
 }
 
 TEST(ColorTest, ParseRejectsAnythingElse) {
-    for (const char* text : {"", "#", "#12", "#12345", "#1234567", "#123456789", "#GG0000", "#-12", "FF0000",
-                             "red ", " red", "rouge", "#+f0"})
+    for (const char* text : {"", "#", "#12", "#12345", "#1234567", "#123456789", "#GG0000", "#-12", "FF0000", "red ",
+                             " red", "rouge", "#+f0"})
         EXPECT_FALSE(Color::Parse(text).has_value()) << '"' << text << '"';
 }
 
@@ -57,7 +58,8 @@ TEST(ColorTest, ToHexClampsAndRoundsEachChannel) {
     EXPECT_EQ(Color::Red().ToHex(), "FF0000FF");
     EXPECT_EQ(Color(0.5f, 0.5f, 0.5f).ToHex(), "808080FF");  // 127.5 rounds to even 128
     EXPECT_EQ(Color(2.0f, -1.0f, 0.2f, 0.0f).ToHex(), "FF003300");
-    EXPECT_EQ(Color::Parse("#" + Color(0.1f, 0.2f, 0.3f, 0.4f).ToHex())->ToHex(), Color(0.1f, 0.2f, 0.3f, 0.4f).ToHex());
+    EXPECT_EQ(Color::Parse("#" + Color(0.1f, 0.2f, 0.3f, 0.4f).ToHex())->ToHex(),
+              Color(0.1f, 0.2f, 0.3f, 0.4f).ToHex());
 }
 
 TEST(ColorTest, Color32Conversions) {

@@ -16,10 +16,10 @@ TEST(MathfTest, ApproximatelyUsesRelativeToleranceWithTinyFloor) {
         float a, b;
         bool equal;
     } cases[] = {
-        {1.0f, 1.0f + 1e-7f, true},     {1.0f, 1.00001f, false},     {1e6f, 1e6f + 0.5f, true},
-        {1e6f, 1e6f + 2.0f, false},     {0.0f, Mathf::Epsilon, true}, {0.0f, 1e-44f, true},
-        {0.0f, 1e-40f, false},          {0.0f, 1e-7f, false},        {-1.0f, 1.0f, false},
-        {-2.0f, -2.0000002f, true},     {kNaN, kNaN, false},         {Mathf::Infinity, Mathf::Infinity, false},
+        {1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false},      {1e6f, 1e6f + 0.5f, true},
+        {1e6f, 1e6f + 2.0f, false}, {0.0f, Mathf::Epsilon, true}, {0.0f, 1e-44f, true},
+        {0.0f, 1e-40f, false},      {0.0f, 1e-7f, false},         {-1.0f, 1.0f, false},
+        {-2.0f, -2.0000002f, true}, {kNaN, kNaN, false},          {Mathf::Infinity, Mathf::Infinity, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.equal) << c.a << " vs " << c.b;
@@ -37,7 +37,7 @@ TEST(MathfTest, RoundingHalvesGoToEven) {
         float value;
         int rounded;
     } cases[] = {
-        {0.5f, 0},  {1.5f, 2},   {2.5f, 2},   {3.5f, 4},   {-0.5f, 0}, {-1.5f, -2},
+        {0.5f, 0},   {1.5f, 2},        {2.5f, 2},       {3.5f, 4}, {-0.5f, 0},  {-1.5f, -2},
         {-2.5f, -2}, {0.49999997f, 0}, {2.5000002f, 3}, {3.7f, 4}, {-3.7f, -4}, {1e9f, 1000000000},
     };
     for (const Case& c : cases) {
@@ -62,18 +62,12 @@ TEST(MathfTest, RoundHalfEvenJudgesTheStoredBinaryValue) {
         int digits;
         double rounded;
     } cases[] = {
-        {2.675, 2, 2.67},    // stored as 2.67499999...
-        {-2.675, 2, -2.67},
-        {1.005, 2, 1.0},     // stored as 1.00499999...
-        {0.125, 2, 0.12},    // exact tie: to even
-        {0.375, 2, 0.38},    // exact tie: to even
-        {2.5, 0, 2.0},
-        {3.5, 0, 4.0},
-        {-0.5, 0, 0.0},
-        {1.23456, 3, 1.235},
-        {123.456, 0, 123.0},
-        {0.1 + 0.2, 15, 0.3},
-        {7.0, 15, 7.0},
+        {2.675, 2, 2.67},                      // stored as 2.67499999...
+        {-2.675, 2, -2.67},  {1.005, 2, 1.0},  // stored as 1.00499999...
+        {0.125, 2, 0.12},                      // exact tie: to even
+        {0.375, 2, 0.38},                      // exact tie: to even
+        {2.5, 0, 2.0},       {3.5, 0, 4.0},        {-0.5, 0, 0.0}, {1.23456, 3, 1.235},
+        {123.456, 0, 123.0}, {0.1 + 0.2, 15, 0.3}, {7.0, 15, 7.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Mathf::RoundHalfEven(c.value, c.digits), c.rounded) << c.value << " to " << c.digits;
@@ -113,7 +107,7 @@ TEST(MathfTest, RepeatAndPingPongWrap) {
     struct Case {
         float t, length, repeat, pingPong;
     } cases[] = {
-        {0.5f, 2.0f, 0.5f, 0.5f}, {2.5f, 2.0f, 0.5f, 1.5f}, {4.5f, 2.0f, 0.5f, 0.5f},
+        {0.5f, 2.0f, 0.5f, 0.5f},  {2.5f, 2.0f, 0.5f, 1.5f}, {4.5f, 2.0f, 0.5f, 0.5f},
         {-0.5f, 2.0f, 1.5f, 0.5f}, {3.0f, 3.0f, 0.0f, 3.0f}, {1.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -126,7 +120,7 @@ TEST(MathfTest, AnglesWrapTheShortWayRound) {
     struct Case {
         float from, to, delta;
     } cases[] = {
-        {0.0f, 90.0f, 90.0f}, {350.0f, 10.0f, 20.0f}, {10.0f, 350.0f, -20.0f},
+        {0.0f, 90.0f, 90.0f},   {350.0f, 10.0f, 20.0f}, {10.0f, 350.0f, -20.0f},
         {0.0f, 180.0f, 180.0f}, {0.0f, 540.0f, 180.0f}, {720.0f, 45.0f, 45.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Mathf::DeltaAngle(c.from, c.to), c.delta) << c.from << " to " << c.to;
@@ -165,7 +159,9 @@ TEST(MathfTest, SmoothDampDegenerateInputsStayFinite) {
         float velocity = 0.0f;
         float value = Mathf::SmoothDamp(c.current, c.target, velocity, c.smoothTime, Mathf::Infinity, c.deltaTime);
         EXPECT_TRUE(std::isfinite(value) && std::isfinite(velocity)) << c.current << "->" << c.target;
-        if (c.deltaTime == 0.0f) EXPECT_EQ(value, c.current);
+        if (c.deltaTime == 0.0f) {
+            EXPECT_EQ(value, c.current);
+        }
     }
 }
 

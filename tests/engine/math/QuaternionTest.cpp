@@ -48,12 +48,8 @@ TEST(QuaternionTest, EulerAnglesRoundTripIntoZeroTo360) {
     struct Case {
         Vector3 euler, expected;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{10, 20, 30}, {10, 20, 30}},
-        {{-10, 0, 0}, {350, 0, 0}},
-        {{45, -30, 170}, {45, 330, 170}},
-        {{0, 370, -45}, {0, 10, 315}},
-        {{300, 200, 100}, {300, 200, 100}},
+        {{0, 0, 0}, {0, 0, 0}},           {{10, 20, 30}, {10, 20, 30}},  {{-10, 0, 0}, {350, 0, 0}},
+        {{45, -30, 170}, {45, 330, 170}}, {{0, 370, -45}, {0, 10, 315}}, {{300, 200, 100}, {300, 200, 100}},
         {{100, 0, 0}, {80, 180, 180}},  // pitch past vertical reads as flipped yaw and roll
         {{90, 30, 0}, {90, 30, 0}},     // gimbal lock: all of the turn in Y
         {{-90, 0, 0}, {270, 0, 0}},
@@ -175,9 +171,14 @@ TEST(QuaternionTest, SlerpMovesAtConstantAngularSpeed) {
     for (float t : {0.1f, 0.25f, 0.5f, 0.9f})
         EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), Quaternion::Slerp(Quaternion::Identity(), to, t)),
                     120.0f * t, 0.05f);
-    EXPECT_TRUE(SameRotation(Quaternion::SlerpUnclamped(Quaternion::Identity(), Quaternion::AngleAxis(40, Vector3::Up()), 1.5f),
-                             Quaternion::AngleAxis(60, Vector3::Up())));
+    EXPECT_TRUE(
+        SameRotation(Quaternion::SlerpUnclamped(Quaternion::Identity(), Quaternion::AngleAxis(40, Vector3::Up()), 1.5f),
+                     Quaternion::AngleAxis(60, Vector3::Up())));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(to, to, 0.5f), to));
+    EXPECT_EQ(Quaternion::Slerp(Quaternion::Identity(), Quaternion::Identity(), 0.5f), Quaternion::Identity());
+    Quaternion tiny = Quaternion::AngleAxis(0.002f, Vector3::Up());
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::Identity(), tiny, 0.5f),
+                             Quaternion::AngleAxis(0.001f, Vector3::Up()), 1e-4f));
 }
 
 TEST(QuaternionTest, RotateTowardsStepsByAtMostMaxDegrees) {

@@ -24,8 +24,8 @@ TEST(RectTest, ContainsIncludesMinEdgesAndExcludesMaxEdges) {
         Vector2 point;
         bool inside;
     } cases[] = {
-        {{0, 0}, true},   {{5, 2.5f}, true},  {{9.999f, 4.999f}, true}, {{10, 2}, false},
-        {{5, 5}, false},  {{-0.001f, 2}, false}, {{5, -1}, false},
+        {{0, 0}, true},  {{5, 2.5f}, true},     {{9.999f, 4.999f}, true}, {{10, 2}, false},
+        {{5, 5}, false}, {{-0.001f, 2}, false}, {{5, -1}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(r.Contains(c.point), c.inside) << c.point.ToString();
 }
@@ -36,8 +36,8 @@ TEST(RectTest, OverlapsNeedsSharedInterior) {
         Rect other;
         bool overlaps;
     } cases[] = {
-        {{5, 5, 10, 10}, true},  {{2, 2, 1, 1}, true},    {{-5, -5, 30, 30}, true},
-        {{10, 0, 5, 5}, false},  {{0, 10, 5, 5}, false},  {{-5, 0, 5, 5}, false}, {{20, 20, 1, 1}, false},
+        {{5, 5, 10, 10}, true}, {{2, 2, 1, 1}, true},   {{-5, -5, 30, 30}, true}, {{10, 0, 5, 5}, false},
+        {{0, 10, 5, 5}, false}, {{-5, 0, 5, 5}, false}, {{20, 20, 1, 1}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.Overlaps(c.other), c.overlaps) << c.other.x << "," << c.other.y;

@@ -117,6 +117,14 @@ TEST(VectorTest, SmoothDampArrivesWithoutOvershoot) {
     EXPECT_TRUE(Near(position, target, 1e-3f));
 }
 
+TEST(VectorTest, SmoothDampStopsAtTheTargetInsteadOfPassingIt) {
+    // Unclamped, this fast approach would land near (16.8, 0), past the target.
+    Vector2 velocity(300, 0);
+    Vector2 result = Vector2::SmoothDamp(Vector2::Zero(), Vector2(10, 0), velocity, 0.3f, Mathf::Infinity, 0.1f);
+    EXPECT_EQ(result, Vector2(10, 0));
+    EXPECT_EQ(velocity, Vector2::Zero());
+}
+
 TEST(VectorTest, SmoothDampDegenerateInputsStayFinite) {
     struct Case {
         Vector2 current, target;
@@ -131,7 +139,9 @@ TEST(VectorTest, SmoothDampDegenerateInputsStayFinite) {
         Vector2 velocity;
         Vector2 result = Vector2::SmoothDamp(c.current, c.target, velocity, c.smoothTime, Mathf::Infinity, c.deltaTime);
         EXPECT_TRUE(IsFinite(result) && IsFinite(velocity)) << result.ToString() << " " << velocity.ToString();
-        if (c.deltaTime == 0.0f) EXPECT_EQ(result, c.current);
+        if (c.deltaTime == 0.0f) {
+            EXPECT_EQ(result, c.current);
+        }
     }
 }
 
