@@ -1,0 +1,7 @@
+#include "gameplay/progression/ProgressionTypes.h"
+
+namespace Gameplay {
+
+void RegisterProgressionTypes() {}
+
+}  // namespace Gameplay

@@ -1,0 +1,4 @@
+# Sources of this area, listed explicitly (paths relative to gameplay/).
+set(GAMEPLAY_PROGRESSION_SOURCES
+  progression/ProgressionTypes.cpp
+)

@@ -1,0 +1,7 @@
+#include "gameplay/vehicle/VehicleTypes.h"
+
+namespace Gameplay {
+
+void RegisterVehicleTypes() {}
+
+}  // namespace Gameplay

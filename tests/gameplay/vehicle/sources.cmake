@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/gameplay/).
+set(GAMEPLAY_VEHICLE_TEST_SOURCES
+)
