@@ -62,5 +62,6 @@ const std::vector<std::string>& Application::OpenedUrls() { return State().opene
 void Application::Quit() { Runtime::Instance().Quit(); }
 bool Application::internetReachable() { return State().internet; }
 void Application::SetInternetReachable(bool reachable) { State().internet = reachable; }
+void Application::ResetState() { State() = AppState{}; }
 
 }  // namespace Engine

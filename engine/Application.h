@@ -44,6 +44,9 @@ public:
     static void Quit();
     static bool internetReachable();
     static void SetInternetReachable(bool reachable);
+
+    /// Back to the defaults (the runtime calls it when it resets).
+    static void ResetState();
 };
 
 }  // namespace Engine

@@ -22,55 +22,63 @@ Object* Receiver(const DesignerEvent::Call& call) {
     return nullptr;
 }
 
-bool CallMethod(Object* receiver, const DesignerEvent::Call& call) {
+/// The method of the call on the receiver's type (or a base), with the
+/// receiver's address as that type; {null, null} when there is none.
+std::pair<const MethodInfo*, void*> FindMethod(Object* receiver, const std::string& name) {
     const TypeInfo* dynamicType = receiver->GetType();
-    if (!dynamicType || !dynamicType->fromObject) return false;
+    if (!dynamicType || !dynamicType->fromObject) return {nullptr, nullptr};
     void* address = dynamicType->fromObject(receiver);
     for (const TypeInfo* t = dynamicType; t && address; t = t->base) {
-        for (const auto& m : t->methods) {
-            if (m.name != call.method) continue;
-            if (!m.argument) {
-                m.invoke(address, nullptr);
-                return true;
-            }
-            switch (m.argument->kind) {
-                case ValueKind::Bool: {
-                    bool v = std::holds_alternative<bool>(call.argument) && std::get<bool>(call.argument);
-                    m.invoke(address, &v);
-                    return true;
-                }
-                case ValueKind::Integer: {
-                    int v = std::holds_alternative<int>(call.argument) ? std::get<int>(call.argument) : 0;
-                    m.invoke(address, &v);
-                    return true;
-                }
-                case ValueKind::Float: {
-                    float v = std::holds_alternative<float>(call.argument) ? std::get<float>(call.argument)
-                              : std::holds_alternative<int>(call.argument) ? static_cast<float>(std::get<int>(call.argument))
-                                                                          : 0.0f;
-                    m.invoke(address, &v);
-                    return true;
-                }
-                case ValueKind::String: {
-                    std::string v = std::holds_alternative<std::string>(call.argument) ? std::get<std::string>(call.argument) : "";
-                    m.invoke(address, &v);
-                    return true;
-                }
-                case ValueKind::Enum: {
-                    alignas(8) unsigned char storage[8] = {};
-                    int64_t n = std::holds_alternative<int>(call.argument) ? std::get<int>(call.argument) : 0;
-                    if (const TypeInfo* e = m.argument->TargetType(); e && std::holds_alternative<std::string>(call.argument))
-                        n = e->EnumValue(std::get<std::string>(call.argument)).value_or(0);
-                    m.argument->setEnum(storage, n);
-                    m.invoke(address, storage);
-                    return true;
-                }
-                default: return false;
-            }
-        }
+        for (const auto& m : t->methods)
+            if (m.name == name) return {&m, address};
         address = t->toBase ? t->toBase(address) : nullptr;
     }
-    return false;
+    return {nullptr, nullptr};
+}
+
+/// Calls `method` with the call's constant argument converted to the method's argument type.
+void CallWithArgument(const MethodInfo& method, void* address, const DesignerEvent::Argument& argument) {
+    auto asInt = [&]() -> int64_t {
+        if (std::holds_alternative<int>(argument)) return std::get<int>(argument);
+        if (std::holds_alternative<float>(argument)) return static_cast<int64_t>(std::get<float>(argument));
+        return 0;
+    };
+    if (!method.argument) {
+        method.invoke(address, nullptr);
+        return;
+    }
+    switch (method.argument->kind) {
+        case ValueKind::Bool: {
+            bool v = std::holds_alternative<bool>(argument) ? std::get<bool>(argument) : asInt() != 0;
+            method.invoke(address, &v);
+            return;
+        }
+        case ValueKind::Integer: {
+            int v = static_cast<int>(asInt());
+            method.invoke(address, &v);
+            return;
+        }
+        case ValueKind::Float: {
+            float v = std::holds_alternative<float>(argument) ? std::get<float>(argument) : static_cast<float>(asInt());
+            method.invoke(address, &v);
+            return;
+        }
+        case ValueKind::String: {
+            std::string v = std::holds_alternative<std::string>(argument) ? std::get<std::string>(argument) : "";
+            method.invoke(address, &v);
+            return;
+        }
+        case ValueKind::Enum: {
+            alignas(8) unsigned char storage[8] = {};
+            int64_t n = asInt();
+            if (const TypeInfo* e = method.argument->TargetType(); e && std::holds_alternative<std::string>(argument))
+                n = e->EnumValue(std::get<std::string>(argument)).value_or(0);
+            method.argument->setEnum(storage, n);
+            method.invoke(address, storage);
+            return;
+        }
+        default: throw std::invalid_argument("method '" + method.name + "' takes an argument designer events cannot pass");
+    }
 }
 
 }  // namespace
@@ -83,9 +91,13 @@ void DesignerEvent::Invoke() const {
             Debug::LogWarning("Designer event: target of '" + call.method + "' is missing");
             continue;
         }
-        bool called = false;
-        Runtime::Guard(call.method.c_str(), [&] { called = CallMethod(receiver, call); });
-        if (!called) Debug::LogWarning("Designer event: no method '" + call.method + "' on " + call.component);
+        auto [method, address] = FindMethod(receiver, call.method);
+        if (!method) {
+            Debug::LogWarning("Designer event: no method '" + call.method + "' on " +
+                              (call.component.empty() ? receiver->name() : call.component));
+            continue;
+        }
+        Runtime::Guard(call.method.c_str(), [&] { CallWithArgument(*method, address, call.argument); });
     }
     listeners_.Invoke();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Resources.h"
@@ -38,6 +39,7 @@ void Runtime::Reset() {
     if (!current) return;
     current->Teardown();  // while Instance() still answers with the dying runtime
     current.reset();
+    Application::ResetState();
     OnReset().Invoke();
 }
 
