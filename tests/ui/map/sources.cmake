@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/ui/).
+set(UI_MAP_TEST_SOURCES
+)

@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/ui/).
+set(UI_SCREENS_TEST_SOURCES
+)

@@ -1,0 +1,3 @@
+# Test sources of this area (paths relative to tests/ui/).
+set(UI_WINDOWS_TEST_SOURCES
+)

@@ -1,0 +1,15 @@
+#include "ui/UiTypes.h"
+
+#include "ui/map/MapTypes.h"
+#include "ui/screens/ScreenTypes.h"
+#include "ui/windows/WindowTypes.h"
+
+namespace UI {
+
+void RegisterTypes() {
+    RegisterWindowTypes();
+    RegisterScreenTypes();
+    RegisterMapTypes();
+}
+
+}  // namespace UI

@@ -1,0 +1,7 @@
+#include "ui/map/MapTypes.h"
+
+namespace UI {
+
+void RegisterMapTypes() {}
+
+}  // namespace UI

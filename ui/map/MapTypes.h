@@ -1,0 +1,6 @@
+#pragma once
+
+namespace UI {
+/// Registers this area's types with the engine's type registry (called from the library's RegisterTypes).
+void RegisterMapTypes();
+}  // namespace UI

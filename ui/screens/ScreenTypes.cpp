@@ -1,0 +1,7 @@
+#include "ui/screens/ScreenTypes.h"
+
+namespace UI {
+
+void RegisterScreenTypes() {}
+
+}  // namespace UI

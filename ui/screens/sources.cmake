@@ -1,0 +1,4 @@
+# Sources of this area, listed explicitly (paths relative to ui/).
+set(UI_SCREENS_SOURCES
+  screens/ScreenTypes.cpp
+)

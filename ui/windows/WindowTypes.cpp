@@ -1,0 +1,7 @@
+#include "ui/windows/WindowTypes.h"
+
+namespace UI {
+
+void RegisterWindowTypes() {}
+
+}  // namespace UI
