@@ -29,7 +29,15 @@ std::coroutine_handle<> StartChild(RoutineEntry* parent, std::coroutine_handle<>
 
 void OnRoutineFinished(RoutineEntry* entry) { Runtime::Instance().Routines().Finished(entry); }
 
-void LogCoroutineException(const char* what) { Debug::LogError(std::string("Exception in routine: ") + what); }
+void LogCurrentCoroutineException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Exception in routine: ") + e.what());
+    } catch (...) {
+        Debug::LogError("Exception in routine: unknown exception");
+    }
+}
 
 bool TaskStateBase::Complete(std::exception_ptr exception) {
     std::vector<std::coroutine_handle<>> resume;
@@ -69,16 +77,6 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::
     detail::RoutineEntry* parent = entry->parent;
     if (parent && !parent->stopped && parent->handle) return parent->handle;
     return std::noop_coroutine();
-}
-
-void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        detail::LogCoroutineException(e.what());
-    } catch (...) {
-        detail::LogCoroutineException("unknown exception");
-    }
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {

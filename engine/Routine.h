@@ -71,7 +71,8 @@ void PostAction(std::function<void()> action);
 /// Starts `child` as a routine owned like `parent`, resumes `parent` when it ends.
 std::coroutine_handle<> StartChild(RoutineEntry* parent, std::coroutine_handle<> parentHandle, Routine child);
 void OnRoutineFinished(RoutineEntry* entry);
-void LogCoroutineException(const char* what);
+/// Logs the exception being handled (inside a catch or unhandled_exception).
+void LogCurrentCoroutineException();
 
 struct RoutinePromiseBase {
     RoutineEntry* entry = nullptr;
@@ -92,7 +93,7 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception();
+        void unhandled_exception() { detail::LogCurrentCoroutineException(); }
     };
 
     Routine() = default;
@@ -191,13 +192,7 @@ public:
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_never final_suspend() noexcept { return {}; }
         void unhandled_exception() {
-            try {
-                throw;
-            } catch (const std::exception& e) {
-                detail::LogCoroutineException(e.what());
-            } catch (...) {
-                detail::LogCoroutineException("unknown exception");
-            }
+            detail::LogCurrentCoroutineException();
             state->Complete(std::current_exception());
         }
         ~PromiseBase() {
