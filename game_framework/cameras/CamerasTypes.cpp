@@ -1,7 +1,47 @@
 #include "game_framework/cameras/CamerasTypes.h"
 
+#include "engine/TypeRegistry.h"
+#include "game_framework/cameras/CameraHolder.h"
+#include "game_framework/cameras/GameStateCamera.h"
+
 namespace GameCore {
 
-void RegisterCameraTypes() {}
+void RegisterCameraTypes() {
+    using Engine::TypeRegistry;
+    using Camera::CameraHolder;
+    TypeRegistry::Class<CameraHolder>("GameCore.Camera.CameraHolder")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CameraHolder::fieldBoundX>("fieldBoundX")
+        .Field<&CameraHolder::MainContainer>("MainContainer")
+        .Field<&CameraHolder::ScaleContainer>("ScaleContainer")
+        .Field<&CameraHolder::RotatorContainer>("RotatorContainer")
+        .Field<&CameraHolder::mainCam>("mainCam")
+        .Field<&CameraHolder::preRenderCam>("preRenderCam")
+        .Method<&CameraHolder::AnimateLocalPosText>("AnimateLocalPos")
+        .Method<&CameraHolder::AnimateLocalPosInSine>("AnimateLocalPosInSine")
+        .Method<&CameraHolder::AnimateScaleText>("AnimateScale")
+        .Method<&CameraHolder::AnimateRotationText>("AnimateRotation")
+        .Method<&CameraHolder::AnimateRotationBeyond360>("AnimateRotationBeyond360")
+        .Method<&CameraHolder::AnimateQuakeText>("AnimateQuake");
+
+    using GameCamera::GameStateCameraController;
+    using GameCamera::Transition;
+    TypeRegistry::Class<Transition>("GameCore.GameCamera.Transition")
+        .Field<&Transition::from>("from")
+        .Field<&Transition::to>("to")
+        .Field<&Transition::duration>("duration");
+    TypeRegistry::Class<GameStateCameraController>("GameCore.GameCamera.GameStateCameraController")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&GameStateCameraController::AnimatePosition>("AnimatePosition")
+        .Field<&GameStateCameraController::AnimateRotation>("AnimateRotation")
+        .Field<&GameStateCameraController::AnimateScale>("AnimateScale")
+        .Field<&GameStateCameraController::transitions>("transitions")
+        .Field<&GameStateCameraController::tweenEase>("tweenEase")
+        .Field<&GameStateCameraController::delay>("delay")
+        .Method<&GameStateCameraController::Refresh>("Refresh");
+    TypeRegistry::Class<Camera::CameraPerStateGroup>("GameCore.Camera.CameraPerStateGroup")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&Camera::CameraPerStateGroup::RefreshCameras>("RefreshCameras");
+}
 
 }  // namespace GameCore

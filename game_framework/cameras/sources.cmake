@@ -1,4 +1,6 @@
 # Sources of this area, listed explicitly (paths relative to game_framework/).
 set(GF_CAMERAS_SOURCES
+  cameras/CameraHolder.cpp
   cameras/CamerasTypes.cpp
+  cameras/GameStateCamera.cpp
 )

@@ -1,3 +1,4 @@
 # Test sources of this area (paths relative to tests/game_framework/).
 set(GF_CAMERAS_TEST_SOURCES
+  cameras/CameraRigTest.cpp
 )
