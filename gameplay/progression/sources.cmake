@@ -1,4 +1,7 @@
 # Sources of this area, listed explicitly (paths relative to gameplay/).
 set(GAMEPLAY_PROGRESSION_SOURCES
   progression/ProgressionTypes.cpp
+  progression/ProgressionLinks.cpp
+  progression/WorldsConfigs.cpp
+  progression/LevelChunks.cpp
 )

@@ -1,3 +1,4 @@
 # Test sources of this area (paths relative to tests/gameplay/).
 set(GAMEPLAY_PROGRESSION_TEST_SOURCES
+  progression/WorldsConfigsTest.cpp
 )

@@ -1,0 +1,270 @@
+#include "gameplay/progression/LevelChunks.h"
+
+#include <cctype>
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "game_framework/toolbox/Currency.h"
+#include "gameplay/progression/ProgressionLinks.h"
+#include "gameplay/progression/WorldsConfigs.h"
+#include "gameplay/vehicle/LevelBase.h"
+
+namespace Scenes::Flarnow::Scripts::LevelChunks {
+
+using GameCore::Utils::UserData::UserDataInt;
+using GameCore::Utils::UserData::UserDataManager;
+using World::ProgressionEvents;
+
+namespace {
+
+struct StaticState {
+    int pendingOverride = -1;
+    std::optional<UserDataInt> totalChunkCompleteCount;
+};
+
+StaticState& Statics() {
+    static StaticState state;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        Engine::Runtime::OnReset().Add(Engine::Delegate<void()>::Keyed(&state, nullptr, [] {
+            state = StaticState{};
+            LevelStatistics::CollectedCoins = 0;
+            LevelStatistics::PlayerPlace = 0;
+            LevelStatistics::BeginRun();
+        }));
+    }
+    return state;
+}
+
+UserDataInt& TotalCount() {
+    auto& statics = Statics();
+    if (!statics.totalChunkCompleteCount)
+        statics.totalChunkCompleteCount.emplace(LevelChunksController::TotalChunkCompleteCountKey,
+                                                UserDataManager::Instance(), 0);
+    return *statics.totalChunkCompleteCount;
+}
+
+/// Lower case of the ASCII letters; other bytes unchanged.
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int PlaceKeyValue(const std::string& assetName) {
+    return UserDataManager::Instance().LoadInt(assetName + "_place", 0);
+}
+
+}  // namespace
+
+// ---- ChunkSettings ------------------------------------------------------------
+
+std::string ChunkSettings::LocalizedTitle() const {
+    std::string lower = Lower(title);
+    static const std::string word = "level";
+    if (lower.find(word) == std::string::npos) return title;
+    const std::string translated = World::ProgressionLinks::Localize(word);
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = lower.find(word, from)) != std::string::npos; from = at + word.size())
+        out += lower.substr(from, at - from) + translated;
+    return out + lower.substr(from);
+}
+
+int ChunkSettings::Place() const { return PlaceKeyValue(name()); }
+
+int ChunkSettings::Score() const {
+    int place = Place();
+    return place >= 1 && place <= 3 ? 4 - place : 0;
+}
+
+bool ChunkSettings::IsCompleted() const {
+    int place = Place();
+    return place >= 1 && place <= 3;
+}
+
+int ChunkSettings::BestScore() {
+    if (!currentScore) currentScore.emplace(name() + "_score", UserDataManager::Instance(), 0);
+    return currentScore->Value();
+}
+
+void ChunkSettings::Complete(int score) {
+    if (score > BestScore()) currentScore->SetValue(score);
+    int best = BestScore();
+    if (best < 1 || best > 3) return;
+    int place = 4 - best;
+    UserDataInt stored(name() + "_place", UserDataManager::Instance(), 0);
+    stored.SetValue(place);
+}
+
+// ---- LevelChunk ---------------------------------------------------------------
+
+void LevelChunk::OnEnter() {
+    if (ContentContainer* content = ContentContainer::Instance())
+        content->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    else
+        Engine::Debug::LogWarning("LevelChunk '" + ObjectName() + "': the scene has no ContentContainer");
+    gameObject()->SetActive(true);
+}
+
+void LevelChunk::OnExit() { gameObject()->SetActive(false); }
+
+void LevelChunk::OnWin() {
+    if (settings) settings->Complete(ChunkSettings::PassScore);
+    completed.Invoke();
+}
+
+ChunkEndPoint* LevelChunk::endPoint() {
+    if (!haveEndPoint_) {
+        endPoint_ = gameObject()->GetComponentInChildren<ChunkEndPoint>(true);
+        haveEndPoint_ = static_cast<bool>(endPoint_);
+    }
+    return endPoint_.Get();
+}
+
+bool LevelChunk::haveEndPoint() {
+    endPoint();
+    return *haveEndPoint_;
+}
+
+// ---- LevelChunksController ----------------------------------------------------
+
+Engine::Event<int> LevelChunksController::OnChunkChanged;
+Engine::Event<int> LevelChunksController::OnChunkSetup;
+
+int LevelChunksController::TotalChunkCompleteCount() { return TotalCount().Value(); }
+void LevelChunksController::SetTotalChunkCompleteCount(int value) { TotalCount().SetValue(value); }
+void LevelChunksController::SetCurrentChunk(int index) { Statics().pendingOverride = index; }
+int LevelChunksController::PendingChunkOverride() { return Statics().pendingOverride; }
+
+std::string LevelChunksController::ChunkKey() const {
+    World::WorldsConfigs* worlds = World::WorldsConfigs::Instance();
+    World::WorldConfig* world = worlds ? worlds->CurrentWorld() : nullptr;
+    std::string prefix = world ? world->DataName() : std::string();
+    return prefix + Engine::Scene(gameObject()->scene()).name() + ObjectName();
+}
+
+UserDataInt& LevelChunksController::ChunkValue() {
+    if (!currentChunk) {
+        currentChunk.emplace(ChunkKey(), UserDataManager::Instance(), 0);
+        currentChunk->OnValueChanged = [](int value) { OnChunkChanged.Invoke(value); };
+    }
+    return *currentChunk;
+}
+
+int LevelChunksController::CurrentChunk() { return ChunkValue().Value(); }
+void LevelChunksController::SetStoredChunk(int index) { ChunkValue().SetValue(index); }
+
+int LevelChunksController::ChunksCount() {
+    if (chunks.empty()) GatherChunks();
+    return static_cast<int>(chunks.size());
+}
+
+void LevelChunksController::GatherChunks() {
+    chunks.clear();
+    chunks.reserve(8);
+    for (LevelChunk* chunk : GetComponentsInChildren<LevelChunk>()) chunks.emplace_back(chunk);
+}
+
+int LevelChunksController::ClampStoredIndex() {
+    int count = ChunksCount();
+    if (count == 0) return -1;
+    if (CurrentChunk() < 0) SetStoredChunk(0);
+    if (CurrentChunk() >= count) SetStoredChunk(count - 1);
+    return CurrentChunk();
+}
+
+LevelChunk* LevelChunksController::GetCurrentChunk() {
+    int index = ClampStoredIndex();
+    if (index < 0) {
+        Engine::Debug::LogError("LevelChunksController '" + ObjectName() + "' has no active chunks");
+        return nullptr;
+    }
+    return chunks[static_cast<size_t>(index)].Get();
+}
+
+void LevelChunksController::SetupCurrentChunk() {
+    LevelChunk* chunk = GetCurrentChunk();
+    if (!chunk) return;
+    int index = CurrentChunk();
+    ProgressionEvents::CheckpointStart().Invoke(index);
+    chunk->OnEnter();
+    OnChunkSetup.Invoke(index);
+}
+
+void LevelChunksController::ChunkCompleted() {
+    LevelChunk* chunk = GetCurrentChunk();
+    if (!chunk) return;
+    chunk->OnWin();
+    SetTotalChunkCompleteCount(TotalChunkCompleteCount() + 1);
+    ProgressionEvents::CheckpointComplete().Invoke(CurrentChunk());
+    OnChunkSuccessfulPassed.Invoke();
+}
+
+void LevelChunksController::ClearData() {
+    currentChunk.emplace(ChunkKey(), UserDataManager::Instance(), 0);
+    currentChunk->SetValue(0);
+}
+
+void LevelChunksController::OnInit() {
+    auto& statics = Statics();
+    if (statics.pendingOverride >= 0) {
+        SetStoredChunk(statics.pendingOverride);
+        statics.pendingOverride = -1;
+    }
+    GatherChunks();
+}
+
+void LevelChunksController::OnLevelStart() { LevelStatistics::BeginRun(); }
+
+void LevelChunksController::OnLevelReset() {
+    for (auto& chunk : chunks)
+        if (chunk) chunk->OnExit();
+    SetupCurrentChunk();
+}
+
+void LevelChunksController::OnLevelStop() {
+    ChunkCompleted();
+    LevelChunk* chunk = GetCurrentChunk();
+    LevelStatistics::PlayerPlace = chunk && chunk->settings ? chunk->settings->Place() : 0;
+}
+
+// ---- LevelStatistics ----------------------------------------------------------
+
+int LevelStatistics::CollectedCoins = 0;
+int LevelStatistics::PlayerPlace = 0;
+bool LevelStatistics::consumed = false;
+
+float LevelStatistics::RaceTime() {
+    Game::LevelBase* level = Game::LevelBase::instance();
+    return level ? level->PlayTime() : 0.0f;
+}
+
+int LevelStatistics::Score() { return PlayerPlace >= 1 && PlayerPlace <= 3 ? 4 - PlayerPlace : 0; }
+
+bool LevelStatistics::IsPlayerWon() { return PlayerPlace >= 1 && PlayerPlace <= 3; }
+
+int LevelStatistics::Consume(int multiplier) {
+    if (consumed) return 0;
+    consumed = true;
+    long long amount = static_cast<long long>(TotalReward()) * multiplier;
+    if (amount <= 0) return 0;
+    if (amount > INT32_MAX) amount = INT32_MAX;
+    auto* controller = GameCore::Currency::CurrencyController::Instance();
+    if (!controller || !controller->mainCurrency) {
+        Engine::Debug::LogError("LevelStatistics: no main currency to credit the coin reward to");
+        return 0;
+    }
+    controller->mainCurrency->Add(static_cast<int>(amount));
+    return static_cast<int>(amount);
+}
+
+void LevelStatistics::BeginRun() {
+    Statics();
+    CollectedCoins = 0;
+    consumed = false;
+}
+
+}  // namespace Scenes::Flarnow::Scripts::LevelChunks

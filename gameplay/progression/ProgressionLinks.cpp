@@ -1,0 +1,66 @@
+#include "gameplay/progression/ProgressionLinks.h"
+
+#include "engine/Scene.h"
+
+namespace Scenes::Flarnow::Scripts::World {
+
+namespace {
+struct Links {
+    std::shared_ptr<ILoadingScreen> loadingScreen;
+    std::function<void()> mainMenuLoader;
+    std::function<std::string(const std::string&)> textLookup;
+};
+
+Links& Installed() {
+    static Links links;
+    return links;
+}
+}  // namespace
+
+void ProgressionLinks::SetLoadingScreen(std::shared_ptr<ILoadingScreen> screen) {
+    Installed().loadingScreen = std::move(screen);
+}
+
+ILoadingScreen* ProgressionLinks::LoadingScreen() { return Installed().loadingScreen.get(); }
+
+void ProgressionLinks::SetMainMenuLoader(std::function<void()> loader) { Installed().mainMenuLoader = std::move(loader); }
+
+void ProgressionLinks::LoadMainMenu() {
+    if (Installed().mainMenuLoader) Installed().mainMenuLoader();
+    else Engine::SceneManager::LoadScene("MainMenu");
+}
+
+void ProgressionLinks::SetTextLookup(std::function<std::string(const std::string&)> lookup) {
+    Installed().textLookup = std::move(lookup);
+}
+
+std::string ProgressionLinks::Localize(const std::string& key) {
+    return Installed().textLookup ? Installed().textLookup(key) : key;
+}
+
+Engine::Event<LevelConfig&>& ProgressionEvents::LevelStart() {
+    static Engine::Event<LevelConfig&> event;
+    return event;
+}
+
+Engine::Event<LevelConfig&>& ProgressionEvents::LevelComplete() {
+    static Engine::Event<LevelConfig&> event;
+    return event;
+}
+
+Engine::Event<WorldConfig&>& ProgressionEvents::WorldComplete() {
+    static Engine::Event<WorldConfig&> event;
+    return event;
+}
+
+Engine::Event<int>& ProgressionEvents::CheckpointStart() {
+    static Engine::Event<int> event;
+    return event;
+}
+
+Engine::Event<int>& ProgressionEvents::CheckpointComplete() {
+    static Engine::Event<int> event;
+    return event;
+}
+
+}  // namespace Scenes::Flarnow::Scripts::World
