@@ -1,0 +1,214 @@
+#include "core_services/serialization/JsonUtility.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core_services/serialization/JsonTypes.h"
+#include "core_services/utility/Utf8.h"
+
+namespace Pelmark::Serialization::Json {
+namespace {
+
+bool NeedsUnicodeEscape(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
+}
+
+void AppendUnicodeEscape(std::string& out, char32_t c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 15]);
+}
+
+}  // namespace
+
+void JsonUtility::AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t plainStart = 0;
+    const auto flush = [&](std::size_t upTo) {
+        if (upTo > plainStart) out.append(text.data() + plainStart, upTo - plainStart);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            if (byte == '"' || byte == '\\') {
+                flush(i);
+                out.push_back('\\');
+                out.push_back(static_cast<char>(byte));
+                plainStart = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            flush(i);
+            switch (byte) {
+                case 0x08: out += "\\b"; break;
+                case 0x0C: out += "\\f"; break;
+                case 0x0A: out += "\\n"; break;
+                case 0x0D: out += "\\r"; break;
+                case 0x09: out += "\\t"; break;
+                default: AppendUnicodeEscape(out, byte); break;
+            }
+            plainStart = ++i;
+            continue;
+        }
+        const auto d = Utility::Utf8::DecodeAt(text, i);
+        if (d.valid && NeedsUnicodeEscape(d.codePoint)) {
+            flush(i);
+            AppendUnicodeEscape(out, d.codePoint);
+            plainStart = i + d.length;
+        }
+        i += d.length;  // malformed bytes are copied as they are
+    }
+    flush(text.size());
+}
+
+std::string JsonUtility::Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    AppendEscaped(out, text);
+    return out;
+}
+
+std::string JsonUtility::Enquote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+bool JsonUtility::IsValidJsonNumber(std::string_view t) {
+    std::size_t i = 0;
+    const auto digit = [&](std::size_t at) { return at < t.size() && t[at] >= '0' && t[at] <= '9'; };
+    if (i < t.size() && t[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (t[i] == '0') ++i;
+    else while (digit(i)) ++i;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == t.size();
+}
+
+std::string JsonUtility::FormatGeneral(double value, int digits) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);  // correctly rounded: d.ddddde+XX
+    std::string mantissa;
+    bool negative = false;
+    const char* p = buffer;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') mantissa.push_back(*p);
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+
+    std::string out;
+    if (negative) out.push_back('-');
+    if (exponent < -5 || exponent >= digits) {
+        out.push_back(mantissa[0]);
+        if (mantissa.size() > 1) {
+            out.push_back('.');
+            out.append(mantissa, 1);
+        }
+        out.push_back('E');
+        out.push_back(exponent < 0 ? '-' : '+');
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) out.push_back('0');
+        out += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += mantissa;
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (mantissa.size() <= whole) {
+            out += mantissa;
+            out.append(whole - mantissa.size(), '0');
+        } else {
+            out.append(mantissa, 0, whole);
+            out.push_back('.');
+            out.append(mantissa, whole);
+        }
+    }
+    return out;
+}
+
+std::string JsonUtility::PrettyPrintJson(std::string_view compact) {
+    std::string out;
+    out.reserve(compact.size() * 2);
+    int indent = 0;
+    bool inString = false;
+    std::size_t backslashes = 0;
+    const auto newline = [&](int level) {
+        out.push_back('\n');
+        if (level > 0) out.append(static_cast<std::size_t>(level), '\t');
+    };
+    for (const char c : compact) {
+        if (inString) {
+            out.push_back(c);
+            if (c == '"' && backslashes % 2 == 0) inString = false;
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                backslashes = 0;
+                out.push_back(c);
+                break;
+            case '{':
+            case '[':
+                out.push_back(c);
+                newline(++indent);
+                break;
+            case '}':
+            case ']':
+                newline(--indent);
+                out.push_back(c);
+                break;
+            case ',':
+                out.push_back(c);
+                newline(indent);
+                break;
+            case ':':
+                out += ": ";
+                break;
+            default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool JsonUtility::IsSerializable(const Engine::FieldInfo& field) {
+    if (!field.type || field.type->kind == Engine::ValueKind::Event) return false;
+    if (field.HasMarker(Markers::kDontSerializeToJson)) return false;
+    if (field.isPublic) return !field.HasMarker(Markers::kNonSerialized) || field.HasMarker(Markers::kSerializeToJson);
+    return field.HasMarker(Markers::kSerializeField) || field.HasMarker(Markers::kSerializeToJson);
+}
+
+std::vector<const Engine::FieldInfo*> JsonUtility::GetSerializableFields(const Engine::TypeInfo& type) {
+    std::vector<const Engine::FieldInfo*> out;
+    for (const Engine::FieldInfo* f : type.AllFields())
+        if (IsSerializable(*f)) out.push_back(f);
+    return out;
+}
+
+}  // namespace Pelmark::Serialization::Json

@@ -1,0 +1,206 @@
+// The writing half of Json: values to compact JSON text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core_services/logging/Log.h"
+#include "core_services/serialization/Json.h"
+#include "engine/math/DateTime.h"
+
+namespace Pelmark::Serialization::Json {
+namespace {
+
+using Engine::ValueKind;
+using Engine::ValueType;
+
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string DateText(const Engine::DateTime& d) {
+    std::string year = std::to_string(d.Year());
+    while (year.size() < 4) year.insert(year.begin(), '0');
+    return year + "-" + TwoDigits(d.Month()) + "-" + TwoDigits(d.Day()) + "T" + TwoDigits(d.Hour()) + ":" +
+           TwoDigits(d.Minute()) + ":" + TwoDigits(d.Second());
+}
+
+bool IsPropertyTree(const ValueType& type) { return type.kind == ValueKind::Record && type.target == typeid(PropertyTree); }
+
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    void Key(std::string_view key) {
+        if (key.find('"') != std::string_view::npos) out_.append(key);
+        else {
+            out_.push_back('"');
+            out_.append(key);
+            out_.push_back('"');
+        }
+        out_.push_back(':');
+    }
+
+    void Quoted(std::string_view text) {
+        out_.push_back('"');
+        JsonUtility::AppendEscaped(out_, text);
+        out_.push_back('"');
+    }
+
+    void Scalar(const std::string& text, bool asString) {
+        if (asString) Quoted(text);
+        else out_ += text;
+    }
+
+    void Value(const void* address, const ValueType& type, const Engine::FieldInfo* field, std::string_view key) {
+        const bool asString = field && field->HasMarker(Markers::kSerializeToJsonAsString);
+        switch (type.kind) {
+            case ValueKind::String: Quoted(*static_cast<const std::string*>(address)); return;
+            case ValueKind::Enum: {
+                const int64_t number = type.getEnum(address);
+                const Engine::TypeInfo* enumType = type.TargetType();
+                const bool byName = asString || (enumType && enumType->GetOwnAttribute<SerializeToJsonAsString>());
+                const std::string* name = enumType ? enumType->EnumName(number) : nullptr;
+                if (byName && name) Quoted(*name);
+                else out_ += std::to_string(number);
+                return;
+            }
+            case ValueKind::Bool: Scalar(*static_cast<const bool*>(address) ? "true" : "false", asString); return;
+            case ValueKind::Char: {
+                const unsigned code = type.bits == 8 ? static_cast<unsigned char>(*static_cast<const char*>(address))
+                                                     : static_cast<unsigned>(*static_cast<const char16_t*>(address));
+                Scalar(std::to_string(code), asString);
+                return;
+            }
+            case ValueKind::Integer: Scalar(IntegerText(address, type), asString); return;
+            case ValueKind::Float:
+                Scalar(type.bits == 32 ? JsonUtility::FormatFloat(*static_cast<const float*>(address))
+                                       : JsonUtility::FormatDouble(*static_cast<const double*>(address)),
+                       asString);
+                return;
+            case ValueKind::DateTime: Quoted(DateText(*static_cast<const Engine::DateTime*>(address))); return;
+            case ValueKind::Optional:
+                if (!type.hasValue(address)) out_ += "null";
+                else if (const void* inner = OptionalValue(address)) Value(inner, *type.element, field, key);
+                else break;
+                return;
+            case ValueKind::Map: {
+                out_.push_back('{');
+                bool first = true;
+                void* map = const_cast<void*>(address);  // entry() only finds: every key listed exists
+                for (const std::string& k : type.keys(address)) {
+                    if (!first) out_.push_back(',');
+                    first = false;
+                    Quoted(k);
+                    out_.push_back(':');
+                    Value(type.entry(map, k), *type.element, nullptr, k);
+                }
+                out_.push_back('}');
+                return;
+            }
+            case ValueKind::List: {
+                out_.push_back('[');
+                const std::size_t count = type.size(address);
+                if (count && !type.at) {
+                    Log::Error("Unable to parse object of type " + type.cppName + " with key " + std::string(key));
+                }
+                for (std::size_t i = 0; type.at && i < count; ++i) {
+                    if (i) out_.push_back(',');
+                    Value(type.at(const_cast<void*>(address), i), *type.element, nullptr, {});
+                }
+                out_.push_back(']');
+                return;
+            }
+            case ValueKind::Record: {
+                if (IsPropertyTree(type)) {
+                    JsonParser::AppendJson(out_, *static_cast<const PropertyTree*>(address));
+                    return;
+                }
+                if (const Engine::TypeInfo* record = type.TargetType()) {
+                    Record(address, *record);
+                    return;
+                }
+                break;
+            }
+            default: break;
+        }
+        // No JSON form: reported, and written as null so that the text stays valid.
+        Log::ErrorFormat("Unable to parse object {0} of type {1} with key {2}", "(value)", type.cppName, std::string(key));
+        out_ += "null";
+    }
+
+    void Record(const void* address, const Engine::TypeInfo& type) {
+        if (const auto* custom = static_cast<const ICustomJsonSerialization*>(
+                type.CastTo(const_cast<void*>(address), Engine::TypeRegistry::Get<ICustomJsonSerialization>()))) {
+            auto tree = custom->Serialize();
+            if (tree) JsonParser::AppendJson(out_, *tree);
+            else out_ += "null";
+            return;
+        }
+        out_.push_back('{');
+        bool first = true;
+        if (type.GetAttribute<EncodeInstanceTypeToJson>()) {
+            Quoted("core_InstanceType");
+            out_.push_back(':');
+            Quoted(type.fullName);
+            first = false;
+        }
+        type.ForEachField(const_cast<void*>(address), [&](const Engine::FieldInfo& field, void* fieldAddress) {
+            if (!JsonUtility::IsSerializable(field)) return;
+            if (!first) out_.push_back(',');
+            first = false;
+            Key(field.Key());
+            Value(fieldAddress, *field.type, &field, field.Key());
+        });
+        out_.push_back('}');
+    }
+
+private:
+    static std::string IntegerText(const void* address, const ValueType& type) {
+        if (type.isSigned) {
+            switch (type.bits) {
+                case 8: return std::to_string(*static_cast<const int8_t*>(address));
+                case 16: return std::to_string(*static_cast<const int16_t*>(address));
+                case 32: return std::to_string(*static_cast<const int32_t*>(address));
+                default: return std::to_string(*static_cast<const int64_t*>(address));
+            }
+        }
+        switch (type.bits) {
+            case 8: return std::to_string(*static_cast<const uint8_t*>(address));
+            case 16: return std::to_string(*static_cast<const uint16_t*>(address));
+            case 32: return std::to_string(*static_cast<const uint32_t*>(address));
+            default: return std::to_string(*static_cast<const uint64_t*>(address));
+        }
+    }
+    /// The contained value of an engaged optional. The registry offers no accessor for
+    /// it (emplace would reset the value), so this relies on std::optional keeping its
+    /// value at its own address, which is checked once.
+    static const void* OptionalValue(const void* address) {
+        static const bool valueFirst = [] {
+            std::optional<std::int64_t> probe(1);
+            return static_cast<const void*>(&*probe) == static_cast<const void*>(&probe);
+        }();
+        return valueFirst ? address : nullptr;
+    }
+
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string Json::SerializeValue(const void* address, const Engine::ValueType& type, bool prettyPrint) {
+    std::string out;
+    Writer(out).Value(address, type, nullptr, {});
+    return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
+}
+
+std::string Json::SerializeRecord(const void* address, const Engine::TypeInfo& type, bool prettyPrint) {
+    std::string out;
+    Writer(out).Record(address, type);
+    return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
+}
+
+std::string Json::GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint) {
+    std::string out = JsonParser::GetJsonFromPropertyTree(tree);
+    return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
+}
+
+}  // namespace Pelmark::Serialization::Json

@@ -1,0 +1,7 @@
+# The framework JSON (paths relative to core_services/).
+set(CORE_SERIALIZATION_SOURCES
+  serialization/JsonParser.cpp
+  serialization/JsonReader.cpp
+  serialization/JsonUtility.cpp
+  serialization/JsonWriter.cpp
+)

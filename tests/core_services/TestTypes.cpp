@@ -1,0 +1,54 @@
+#include "TestTypes.h"
+
+#include "core_services/serialization/JsonTypes.h"
+#include "engine/TypeRegistry.h"
+
+namespace CoreTests {
+
+void RegisterTestTypes() {
+    using Engine::TypeRegistry;
+    TypeRegistry::Enum<Mood>("CoreTests.Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
+    TypeRegistry::Class<Inner>("CoreTests.Inner").Field<&Inner::x>("x").Field<&Inner::label>("label");
+    TypeRegistry::Class<BaseRecord>("CoreTests.BaseRecord").Field<&BaseRecord::baseValue>("baseValue");
+    TypeRegistry::Class<Scalars>("CoreTests.Scalars")
+        .Base<BaseRecord>()
+        .Field<&Scalars::flag>("flag")
+        .Field<&Scalars::letter>("letter")
+        .Field<&Scalars::i8>("i8")
+        .Field<&Scalars::u16>("u16")
+        .Field<&Scalars::i32>("i32")
+        .Field<&Scalars::u64>("u64")
+        .Field<&Scalars::i64>("i64")
+        .Field<&Scalars::f32>("f32")
+        .Field<&Scalars::f64>("f64")
+        .Field<&Scalars::text>("text")
+        .Field<&Scalars::mood>("mood")
+        .Field<&Scalars::moodByName>("moodByName", {"SerializeToJsonAsString"})
+        .Field<&Scalars::when>("when")
+        .Field<&Scalars::appId>("appId", {}, "app_id")
+        .Field<&Scalars::hidden>("hidden", {"DontSerializeToJson"})
+        .PrivateField<&Scalars::secret>("secret")
+        .PrivateField<&Scalars::kept>("kept", {"SerializeToJson"});
+    TypeRegistry::Class<Containers>("CoreTests.Containers")
+        .Field<&Containers::numbers>("numbers")
+        .Field<&Containers::inners>("inners")
+        .Field<&Containers::names>("names")
+        .Field<&Containers::innerByName>("innerByName")
+        .Field<&Containers::maybe>("maybe")
+        .Field<&Containers::inner>("inner")
+        .Field<&Containers::tree>("tree");
+    TypeRegistry::Class<Aliased>("CoreTests.Aliased")
+        .Field<&Aliased::first>("first", {}, "second")
+        .Field<&Aliased::second>("second");
+    TypeRegistry::Class<TestNode>("CoreTests.TestNode")
+        .Base<Pelmark::Config::ConfigNode>()
+        .Field<&TestNode::speed>("speed")
+        .Field<&TestNode::title>("title")
+        .Field<&TestNode::steps>("steps")
+        .Field<&TestNode::inner>("inner");
+    TypeRegistry::Class<OtherNode>("CoreTests.OtherNode")
+        .Base<Pelmark::Config::ConfigNode>()
+        .Field<&OtherNode::speed>("speed");
+}
+
+}  // namespace CoreTests

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "core_services/config/Config.h"
+#include "core_services/config/ConfigTools.h"
+#include "core_services/config/CoreConfigNodes.h"
+#include "core_services/utility/Application.h"
+#include "core_services/utility/CryptographyUtility.h"
+#include "core_services/utility/FileUtility.h"
+#include "core_services/serialization/Json.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/testing/TestWorld.h"
+#include "TestTypes.h"
+
+using Pelmark::Config::Config;
+using Pelmark::Config::ConfigTools;
+using Pelmark::Utility::FileUtility;
+using Pelmark::Utility::TargetDirectory;
+
+namespace CoreTests {
+namespace {
+
+constexpr const char* kDocument = R"({"testNode":{"speed":9,"title":"from file","steps":[1,2]},"diagnostics":{"throwExceptions":false}})";
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void Start(const std::string& document) {
+        world_.WriteAsset("Resources/Core/config.json", document);
+        world_.Restart();
+        Pelmark::Platform::Application::CacheRuntimeValues();
+    }
+    void StorePatch(const std::string& patch, const std::string& hash) {
+        FileUtility::WriteTextFile(ConfigTools::kLastPatchFile, patch, TargetDirectory::PersistentDataPath);
+        FileUtility::WriteTextFile(ConfigTools::kLastCounterPatchFile, "{}", TargetDirectory::PersistentDataPath);
+        Engine::PlayerPrefs::SetString(ConfigTools::kPatchedConfigHashKey, hash);
+        Engine::PlayerPrefs::SetString(ConfigTools::kLastPatchIdKey, Pelmark::Utility::CryptographyUtility::MD5(patch));
+    }
+    bool PatchFilesExist() const {
+        return FileUtility::FileExists(ConfigTools::kLastPatchFile, TargetDirectory::PersistentDataPath) ||
+               FileUtility::FileExists(ConfigTools::kLastCounterPatchFile, TargetDirectory::PersistentDataPath);
+    }
+    Engine::TestWorld world_;
+};
+
+TEST_F(ConfigTest, TypedNodesAreBuiltOnceAndShared) {
+    Start(kDocument);
+    auto config = ConfigTools::LoadConfig();
+    auto node = config->GetDeserializedPropertyTree<TestNode>("testNode");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->speed, 9);
+    EXPECT_EQ(node->title, "from file");
+    EXPECT_EQ(node->steps, (std::vector<int>{1, 2}));
+    EXPECT_EQ(config->GetDeserializedPropertyTree<TestNode>("testNode"), node);
+
+    auto other = config->GetDeserializedPropertyTree<OtherNode>("testNode");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->speed, 9);
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Error, "is incompatible with instance cache"));
+
+    const void* first = node.get();
+    node.reset();
+    other.reset();
+    auto rebuilt = config->GetDeserializedPropertyTree<TestNode>("testNode");  // nobody held it: built again
+    EXPECT_EQ(rebuilt->speed, 9);
+    (void)first;
+}
+
+TEST_F(ConfigTest, MissingKeysGiveDefaults) {
+    Start(kDocument);
+    auto facade = ConfigTools::LoadConfig()->GetDeserializedPropertyTree<Pelmark::Config::ServicesFacadeConfigNode>(
+        "servicesFacade");
+    ASSERT_NE(facade, nullptr);
+    EXPECT_FALSE(facade->initializeCoreAutomatically);
+    EXPECT_TRUE(world_.log().Contains("Could not find property tree data under servicesFacade. Defaulting values!"));
+}
+
+TEST_F(ConfigTest, ACorruptDocumentIsLoggedAndTheDefaultsCarryOn) {
+    Start(R"({"testNode":{"speed":9,)");
+    auto config = ConfigTools::LoadConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Error, "Corrupted config file. Check config.json."));
+    auto node = config->GetDeserializedPropertyTree<TestNode>("testNode");
+    EXPECT_EQ(node->speed, 5);
+}
+
+TEST_F(ConfigTest, AMissingDocumentGivesAnEmptyConfiguration) {
+    world_.Restart();
+    auto config = ConfigTools::LoadConfig();
+    EXPECT_TRUE(config->Empty());
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Local config not found"));
+}
+
+TEST_F(ConfigTest, UpdatesRefreshLiveNodesInPlace) {
+    Start(kDocument);
+    auto config = ConfigTools::LoadConfig();
+    auto node = config->GetDeserializedPropertyTree<TestNode>("testNode");
+    int told = 0;
+    node->UpdatedExternally.Add([&] { ++told; });
+    config->Update(*Pelmark::Serialization::Json::Json::GetPropertyTreeFromJson(
+        R"({"testNode":{"speed":11,"steps":{"1":7,"2":8},"inner":{"label":"L"}}})"));
+    EXPECT_EQ(node->speed, 11);
+    EXPECT_EQ(node->title, "from file");
+    EXPECT_EQ(node->steps, (std::vector<int>{1, 7, 8}));
+    EXPECT_EQ(node->inner.label, "L");
+    EXPECT_EQ(node->inner.x, 1);
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(ConfigTest, AStoredPatchForThisDocumentIsApplied) {
+    Start(kDocument);
+    StorePatch(R"({"testNode":{"speed":20}})", ConfigTools::ConfigDigest());
+    ASSERT_FALSE(ConfigTools::ConfigDigest().empty());
+    auto node = ConfigTools::LoadConfig(true)->GetDeserializedPropertyTree<TestNode>("testNode");
+    EXPECT_EQ(node->speed, 20);
+    EXPECT_EQ(node->title, "from file");
+    EXPECT_TRUE(PatchFilesExist());
+}
+
+TEST_F(ConfigTest, StaleOrCorruptPatchesAreDiscarded) {
+    const std::pair<std::string, bool> cases[] = {
+        {R"({"testNode":{"speed":20}})", false},  // made for another document
+        {R"({"testNode":{"speed":)", true},       // corrupt, for this document
+    };
+    for (const auto& [patch, sameDocument] : cases) {
+        Start(kDocument);
+        StorePatch(patch, sameDocument ? ConfigTools::ConfigDigest() : "0123456789abcdef0123456789abcdef");
+        auto node = ConfigTools::LoadConfig(true)->GetDeserializedPropertyTree<TestNode>("testNode");
+        EXPECT_EQ(node->speed, 9) << patch;
+        EXPECT_FALSE(PatchFilesExist()) << patch;
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(ConfigTools::kPatchedConfigHashKey, "?"), "") << patch;
+        EXPECT_EQ(Engine::PlayerPrefs::GetString(ConfigTools::kLastPatchIdKey, "?"), "") << patch;
+    }
+}
+
+TEST_F(ConfigTest, AppliedPatchesCarryACounterPatchAndSurviveARestart) {
+    Start(kDocument);
+    ConfigTools::ApplyPatch(R"({"testNode":{"speed":30,"extra":"e"}})");
+    auto counter = FileUtility::ReadTextFile(ConfigTools::kLastCounterPatchFile, TargetDirectory::PersistentDataPath);
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(*counter, R"({"testNode":{"speed":9,"extra":null}})");
+    world_.log().Clear();
+    ConfigTools::ApplyPatch(R"({"testNode":{"speed":30,"extra":"e"}})");
+    EXPECT_TRUE(world_.log().Contains("New patch is identical to currently applied one"));
+
+    world_.Restart();
+    Pelmark::Platform::Application::CacheRuntimeValues();
+    EXPECT_EQ(ConfigTools::LoadConfig()->GetDeserializedPropertyTree<TestNode>("testNode")->speed, 30);
+}
+
+TEST_F(ConfigTest, TheShippedConfigurationMatchesTheBuildsDigestAndReadsCleanly) {
+    Engine::TestWorld project(Engine::TestWorld::Assets::Project);
+    auto text = ConfigTools::LoadConfigText();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(ConfigTools::IsConfigFileUnchanged());
+    auto config = ConfigTools::LoadConfigFromText(text);
+    for (const char* key : {"servicesFacade", "diagnostics", "logger", "CoreAssets", "localization", "inputConfig",
+                            "activityConfig", "PluginsRemoteHandlerConfig", "consent", "core.default_pp_screen",
+                            "CrossPromo", "CrossPromo.Ostrel"})
+        EXPECT_TRUE(config->ContainsPropertyTreeKey(key)) << key;
+    auto facade = config->GetDeserializedPropertyTree<Pelmark::Config::ServicesFacadeConfigNode>("servicesFacade");
+    EXPECT_EQ(facade->servicesConfig.componentHostServiceType, "Pelmark.Platform.ComponentHostService");
+    EXPECT_FALSE(config->GetDeserializedPropertyTree<Pelmark::Config::DiagnosticsConfig>("diagnostics")->throwExceptions);
+    EXPECT_EQ(project.log().Count(Engine::LogType::Error), 0u);
+}
+
+}  // namespace
+}  // namespace CoreTests

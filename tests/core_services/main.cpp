@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "core_services/CoreTypes.h"
+#include "engine/Debug.h"
+#include "engine/EngineTypes.h"
+#include "TestTypes.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Engine::Debug::SetEcho(false);
+    Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    CoreTests::RegisterTestTypes();
+    return RUN_ALL_TESTS();
+}
