@@ -1,0 +1,123 @@
+#include "engine/physics/Joint.h"
+
+#include <cmath>
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Bullet's XYZ order keeps the middle axis stable only inside ±90°.
+constexpr float kMaxMiddleAngle = 1.56f;
+
+// Bullet treats lower > upper as a free axis.
+void Limits(ConfigurableJointMotion motion, float low, float high, float& lower, float& upper) {
+    switch (motion) {
+        case ConfigurableJointMotion::Locked: lower = upper = 0; break;
+        case ConfigurableJointMotion::Limited: lower = std::min(low, high); upper = std::max(low, high); break;
+        case ConfigurableJointMotion::Free: lower = 1; upper = -1; break;
+    }
+}
+
+void Drive(btGeneric6DofSpring2Constraint& c, int index, const JointDrive& drive, float target) {
+    if (!(drive.positionSpring > 0 || drive.positionDamper > 0)) return;
+    c.enableSpring(index, true);
+    c.setStiffness(index, drive.positionSpring);
+    c.setDamping(index, drive.positionDamper);
+    c.setEquilibriumPoint(index, target);
+}
+}  // namespace
+
+Joint::Joint() = default;
+
+Joint::~Joint() {
+    if (world_) world_->Remove(this);
+}
+
+void Joint::Changed() {
+    dirty_ = true;
+    if (world_) world_->MarkDirty();
+}
+
+void Joint::OnEnable() {
+    if (!broken_) PhysicsWorld::Get().Add(this);
+}
+
+void Joint::OnDisable() {
+    if (world_) world_->Remove(this);
+}
+
+void Joint::OnDestroy() {
+    if (world_) world_->Remove(this);
+}
+
+std::unique_ptr<btTypedConstraint> ConfigurableJoint::Build(Rigidbody& own, Rigidbody* other) {
+    Transform* ownTransform = own.transform();
+    Vector3 worldAnchor = ownTransform->TransformPoint(anchor());
+
+    // The joint frame in the body's own axes: x = axis, y = secondary axis made orthogonal.
+    Vector3 x = axis().Normalized();
+    if (x == Vector3::Zero()) x = Vector3::Right();
+    Vector3 y = secondaryAxis_ - x * Vector3::Dot(secondaryAxis_, x);
+    y = y.Normalized();
+    if (y == Vector3::Zero()) y = std::fabs(x.y) < 0.9f ? Vector3::Cross(Vector3::Forward(), x).Normalized()
+                                                        : Vector3::Cross(x, Vector3::Right()).Normalized();
+    Vector3 z = Vector3::Cross(x, y);
+    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+
+    Quaternion ownRotation = own.rotation();
+    btMatrix3x3 worldBasis = btMatrix3x3(ToBt(ownRotation)) * basis;
+    btTransform frameOwn(basis, ToBt(Quaternion::Inverse(ownRotation) * (worldAnchor - own.worldCenterOfMass())));
+
+    Vector3 worldConnected;
+    if (autoConfigureConnectedAnchor()) {
+        worldConnected = worldAnchor;
+        SetConnectedAnchorSilently(other ? other->transform()->InverseTransformPoint(worldAnchor) : worldAnchor);
+    } else {
+        worldConnected = other ? other->transform()->TransformPoint(connectedAnchor()) : connectedAnchor();
+    }
+    btTransform frameOther;
+    btRigidBody* otherBody;
+    if (other) {
+        Quaternion inverse = Quaternion::Inverse(other->rotation());
+        frameOther = btTransform(btMatrix3x3(ToBt(inverse)) * worldBasis,
+                                 ToBt(inverse * (worldConnected - other->worldCenterOfMass())));
+        otherBody = &other->Body();
+    } else {
+        frameOther = btTransform(worldBasis, ToBt(worldConnected));
+        otherBody = &btTypedConstraint::getFixedBody();
+    }
+
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(own.Body(), *otherBody, frameOwn, frameOther, RO_XYZ);
+    float lo[3], hi[3];
+    float linear = linearLimit_.limit;
+    Limits(xMotion_, -linear, linear, lo[0], hi[0]);
+    Limits(yMotion_, -linear, linear, lo[1], hi[1]);
+    Limits(zMotion_, -linear, linear, lo[2], hi[2]);
+    c->setLinearLowerLimit(btVector3(lo[0], lo[1], lo[2]));
+    c->setLinearUpperLimit(btVector3(hi[0], hi[1], hi[2]));
+    float swing = std::min(angularYLimit_.limit * kDegToRad, kMaxMiddleAngle);
+    float twist = angularZLimit_.limit * kDegToRad;
+    Limits(angularXMotion_, lowAngularXLimit_.limit * kDegToRad, highAngularXLimit_.limit * kDegToRad, lo[0], hi[0]);
+    Limits(angularYMotion_, -swing, swing, lo[1], hi[1]);
+    Limits(angularZMotion_, -twist, twist, lo[2], hi[2]);
+    c->setAngularLowerLimit(btVector3(lo[0], lo[1], lo[2]));
+    c->setAngularUpperLimit(btVector3(hi[0], hi[1], hi[2]));
+
+    Drive(*c, 0, xDrive_, targetPosition_.x);
+    Drive(*c, 1, yDrive_, targetPosition_.y);
+    Drive(*c, 2, zDrive_, targetPosition_.z);
+    Vector3 targetAngles = targetRotation_.EulerAngles();
+    auto radians = [](float degrees) { return (degrees > 180 ? degrees - 360 : degrees) * kDegToRad; };
+    bool slerp = rotationDriveMode_ == RotationDriveMode::Slerp;
+    Drive(*c, 3, slerp ? slerpDrive_ : angularXDrive_, radians(targetAngles.x));
+    Drive(*c, 4, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.y));
+    Drive(*c, 5, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.z));
+    return c;
+}
+
+}  // namespace Engine

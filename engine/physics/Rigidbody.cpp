@@ -1,0 +1,320 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Engine {
+
+namespace {
+bool Has(RigidbodyConstraints set, RigidbodyConstraints flag) {
+    return (static_cast<int>(set) & static_cast<int>(flag)) != 0;
+}
+}  // namespace
+
+Rigidbody::Rigidbody() {
+    compound_ = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, compound_.get(), btVector3(1, 1, 1));
+    // Sleep only when nearly still (about the original engine's energy threshold).
+    info.m_linearSleepingThreshold = 0.1f;
+    info.m_angularSleepingThreshold = 0.1f;
+    info.m_friction = 0.6f;
+    body_ = std::make_unique<btRigidBody>(info);
+    body_->setUserPointer(this);
+    body_->setUserIndex(static_cast<int>(PhysicsObjectKind::Body));
+    body_->setDamping(0, 0);  // drag is ours
+}
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->Remove(this);
+}
+
+btRigidBody& Rigidbody::Body() const { return *body_; }
+
+void Rigidbody::RefreshWorld() const {
+    if (world_) world_->Refresh();
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------
+
+void Rigidbody::OnEnable() { PhysicsWorld::Get().Add(this); }
+
+void Rigidbody::OnDisable() {
+    if (world_) world_->Remove(this);
+}
+
+void Rigidbody::OnDestroy() {
+    if (world_) world_->Remove(this);
+}
+
+void Rigidbody::OnTransformParentChanged() {
+    if (world_) world_->InvalidateAttachments();
+}
+
+// ---- Bullet state -------------------------------------------------------------------------
+
+void Rigidbody::UpdateMassProperties() {
+    massDirty_ = false;
+    float volume = 0;
+    Vector3 weighted;
+    for (Collider* c : colliders_)
+        if (c->shape_ && !c->isTrigger_) {
+            volume += c->volume_;
+            weighted += c->relativePosition_ * c->volume_;
+        }
+    if (automaticCenterOfMass_) centerOfMass_ = volume > 0 ? weighted / volume : Vector3::Zero();
+
+    // Each shape's own inertia plus its offset from the centre (parallel axes).
+    Vector3 inertia;
+    for (Collider* c : colliders_) {
+        if (!c->shape_ || c->isTrigger_ || volume <= 0) continue;
+        float share = mass_ * c->volume_ / volume;
+        btVector3 own(0, 0, 0);
+        if (share > 0) c->shape_->calculateLocalInertia(share, own);
+        Vector3 d = c->relativePosition_ - centerOfMass_;
+        inertia += FromBt(own) + Vector3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) * share;
+    }
+    if (!(inertia.x > 0 && inertia.y > 0 && inertia.z > 0)) inertia = Vector3::One() * std::max(mass_, 1e-6f) * 0.1f;
+    localInertia_ = inertia;
+
+    // Children sit relative to the centre of mass, which is the Bullet body's origin.
+    for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
+        auto* c = static_cast<Collider*>(compound_->getChildShape(i)->getUserPointer());
+        compound_->updateChildTransform(
+            i, btTransform(ToBt(c->relativeRotation_), ToBt(c->relativePosition_ - centerOfMass_)), false);
+    }
+    compound_->recalculateLocalAabb();
+    for (Collider* c : colliders_)
+        if (c->shape_ && !c->isTrigger_) {
+            const PhysicMaterial* material = c->sharedMaterial();
+            body_->setFriction(material ? material->dynamicFriction : 0.6f);
+            body_->setRestitution(material ? material->bounciness : 0.0f);
+            break;
+        }
+    btTransform pose(ToBt(syncedRotation_), ToBt(syncedPosition_ + syncedRotation_ * centerOfMass_));
+    body_->setCenterOfMassTransform(pose);
+    ApplyFlags();
+    if (world_ && body_->getBroadphaseHandle()) world_->Bullet().updateSingleAabb(body_.get());
+}
+
+void Rigidbody::ApplyFlags() {
+    btRigidBody& b = *body_;
+    int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    auto axis = [this](RigidbodyConstraints flag) { return Has(constraints_, flag) ? 0.0f : 1.0f; };
+    b.setLinearFactor(btVector3(axis(RigidbodyConstraints::FreezePositionX), axis(RigidbodyConstraints::FreezePositionY),
+                                axis(RigidbodyConstraints::FreezePositionZ)));
+    b.setAngularFactor(btVector3(axis(RigidbodyConstraints::FreezeRotationX), axis(RigidbodyConstraints::FreezeRotationY),
+                                 axis(RigidbodyConstraints::FreezeRotationZ)));
+    if (isKinematic_) {
+        b.setMassProps(0, btVector3(0, 0, 0));
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        b.setCollisionFlags(flags);
+        b.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b.setMassProps(mass_, ToBt(localInertia_));
+        b.setCollisionFlags(flags);
+        if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+    }
+    b.updateInertiaTensor();
+    b.setFlags(useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    Vector3 g = world_ ? world_->gravity : Vector3(0, -9.81f, 0);
+    b.setGravity(ToBt(useGravity_ && !isKinematic_ ? g : Vector3::Zero()));
+}
+
+void Rigidbody::Teleport(const Vector3& position, const Quaternion& rotation) {
+    syncedPosition_ = position;
+    syncedRotation_ = rotation;
+    body_->setCenterOfMassTransform(btTransform(ToBt(rotation), ToBt(position + rotation * centerOfMass_)));
+    if (world_ && body_->getBroadphaseHandle()) world_->Bullet().updateSingleAabb(body_.get());
+    if (!isKinematic_) body_->activate();
+}
+
+Vector3 Rigidbody::WorldInverseInertiaTimes(const Vector3& v) const {
+    return FromBt(body_->getInvInertiaTensorWorld() * ToBt(v));
+}
+
+void Rigidbody::ApplyPendingAndDrag(float step) {
+    btRigidBody& b = *body_;
+    bool pending = !(linearScaled_.Empty() && linearDirect_.Empty() && angularScaled_.Empty() && angularDirect_.Empty());
+    if (isKinematic_) {
+        linearScaled_ = linearDirect_ = angularScaled_ = angularDirect_ = Pending{};
+        return;
+    }
+    Vector3 v = FromBt(b.getLinearVelocity());
+    Vector3 w = FromBt(b.getAngularVelocity());
+    if (pending) {
+        float inverseMass = mass_ > 0 ? 1.0f / mass_ : 0.0f;
+        Vector3 dv = (linearScaled_.perStep * step + linearScaled_.instant) * inverseMass + linearDirect_.perStep * step +
+                     linearDirect_.instant;
+        Vector3 dw = WorldInverseInertiaTimes(angularScaled_.perStep * step + angularScaled_.instant) +
+                     angularDirect_.perStep * step + angularDirect_.instant;
+        v += Vector3::Scale(dv, FromBt(b.getLinearFactor()));
+        w += Vector3::Scale(dw, FromBt(b.getAngularFactor()));
+        linearScaled_ = linearDirect_ = angularScaled_ = angularDirect_ = Pending{};
+        if (dv != Vector3::Zero() || dw != Vector3::Zero()) b.activate();
+    }
+    if (!b.isActive()) return;
+    v *= std::max(0.0f, 1.0f - drag_ * step);
+    w *= std::max(0.0f, 1.0f - angularDrag_ * step);
+    b.setLinearVelocity(ToBt(v));
+    b.setAngularVelocity(ToBt(w));
+}
+
+// ---- state --------------------------------------------------------------------------------
+
+Vector3 Rigidbody::velocity() const { return FromBt(body_->getLinearVelocity()); }
+
+void Rigidbody::SetVelocity(const Vector3& value) {
+    body_->setLinearVelocity(ToBt(value));
+    if (value != Vector3::Zero() && !isKinematic_) body_->activate();
+}
+
+Vector3 Rigidbody::angularVelocity() const { return FromBt(body_->getAngularVelocity()); }
+
+void Rigidbody::SetAngularVelocity(const Vector3& value) {
+    body_->setAngularVelocity(ToBt(value));
+    if (value != Vector3::Zero() && !isKinematic_) body_->activate();
+}
+
+void Rigidbody::SetUseGravity(bool value) {
+    useGravity_ = value;
+    ApplyFlags();
+    if (!isKinematic_ && world_) body_->activate();
+}
+
+void Rigidbody::SetMass(float value) {
+    mass_ = std::max(value, 1e-7f);
+    massDirty_ = true;
+    if (world_) world_->MarkDirty();
+}
+
+void Rigidbody::SetIsKinematic(bool value) {
+    if (isKinematic_ == value) return;
+    isKinematic_ = value;
+    if (world_) world_->Readd(this);
+    else ApplyFlags();
+}
+
+void Rigidbody::SetConstraints(RigidbodyConstraints value) {
+    constraints_ = value;
+    ApplyFlags();
+}
+
+Vector3 Rigidbody::position() const {
+    if (!world_) return transform()->position();
+    RefreshWorld();
+    const btTransform& x = body_->getWorldTransform();
+    return FromBt(x.getOrigin()) - FromBt(x.getRotation()) * centerOfMass_;
+}
+
+Quaternion Rigidbody::rotation() const {
+    if (!world_) return transform()->rotation();
+    return FromBt(body_->getWorldTransform().getRotation());
+}
+
+void Rigidbody::SetPosition(const Vector3& value) {
+    transform()->SetPosition(value);
+    if (!world_) return;
+    RefreshWorld();
+    Teleport(transform()->position(), transform()->rotation());
+}
+
+void Rigidbody::SetRotation(const Quaternion& value) {
+    transform()->SetRotation(value);
+    if (!world_) return;
+    RefreshWorld();
+    Teleport(transform()->position(), transform()->rotation());
+}
+
+Vector3 Rigidbody::centerOfMass() const {
+    RefreshWorld();
+    return centerOfMass_;
+}
+
+void Rigidbody::SetCenterOfMass(const Vector3& local) {
+    automaticCenterOfMass_ = false;
+    centerOfMass_ = local;
+    massDirty_ = true;
+    if (world_) world_->MarkDirty();
+}
+
+void Rigidbody::ResetCenterOfMass() {
+    automaticCenterOfMass_ = true;
+    massDirty_ = true;
+    if (world_) world_->MarkDirty();
+}
+
+Vector3 Rigidbody::inertiaTensor() const {
+    RefreshWorld();
+    return localInertia_;
+}
+
+Vector3 Rigidbody::worldCenterOfMass() const {
+    if (!world_) return transform()->position() + transform()->rotation() * centerOfMass_;
+    RefreshWorld();
+    return FromBt(body_->getWorldTransform().getOrigin());
+}
+
+Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
+    return velocity() + Vector3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
+void Rigidbody::Sleep() {
+    if (!world_ || isKinematic_) return;
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    linearScaled_ = linearDirect_ = angularScaled_ = angularDirect_ = Pending{};
+    body_->setActivationState(ISLAND_SLEEPING);
+}
+
+void Rigidbody::WakeUp() {
+    if (!isKinematic_) body_->activate(true);
+}
+
+bool Rigidbody::IsSleeping() const {
+    return world_ && !isKinematic_ && body_->getActivationState() == ISLAND_SLEEPING;
+}
+
+// ---- forces -------------------------------------------------------------------------------
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    switch (mode) {
+        case ForceMode::Force: linearScaled_.perStep += force; break;
+        case ForceMode::Impulse: linearScaled_.instant += force; break;
+        case ForceMode::Acceleration: linearDirect_.perStep += force; break;
+        case ForceMode::VelocityChange: linearDirect_.instant += force; break;
+    }
+}
+
+void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    switch (mode) {
+        case ForceMode::Force: angularScaled_.perStep += torque; break;
+        case ForceMode::Impulse: angularScaled_.instant += torque; break;
+        case ForceMode::Acceleration: angularDirect_.perStep += torque; break;
+        case ForceMode::VelocityChange: angularDirect_.instant += torque; break;
+    }
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
+    AddForce(force, mode);
+    AddTorque(Vector3::Cross(position - worldCenterOfMass(), force), mode);
+}
+
+void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForce(rotation() * force, mode); }
+
+void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
+
+void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float radius,
+                                  float upwardsModifier, ForceMode mode) {
+    Vector3 origin = explosionPosition - Vector3(0, upwardsModifier, 0);
+    Vector3 offset = worldCenterOfMass() - origin;
+    float distance = offset.Magnitude();
+    if (radius > 0 && distance > radius) return;
+    float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
+    Vector3 direction = distance > 1e-5f ? offset / distance : Vector3::Up();
+    AddForce(direction * (explosionForce * falloff), mode);
+}
+
+}  // namespace Engine
