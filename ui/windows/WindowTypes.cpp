@@ -1,7 +1,15 @@
 #include "ui/windows/WindowTypes.h"
 
+#include "ui/windows/LoadingScreens.h"
+#include "ui/windows/UiAnimation.h"
+#include "ui/windows/Window.h"
+
 namespace UI {
 
-void RegisterWindowTypes() {}
+void RegisterWindowTypes() {
+    GameCore::UI::RegisterUiAnimationTypes();
+    GameCore::UI::RegisterWindowBaseTypes();
+    GameCore::UI::RegisterLoadingScreenTypes();
+}
 
 }  // namespace UI
