@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "core_services/Initialization/Core.h"
+#include "core_services/Localization/ILocalizationService.h"
+#include "core_services/utility/Application.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Instantiate.h"
@@ -79,6 +82,21 @@ void GameController::Initialise() {
     CountSession();
     if (firstLaunch) SetServerInstallationTime(ServerTime::Time());
     Engine::Application::SetTargetFrameRate(ApplicationTargetFrameRate);
+    Pelmark::Platform::Application::CacheRuntimeValues();
+    if (Pelmark::Core::IsInitialized()) OnCoreReady();
+    else Pelmark::Core::InitializationSucceeded().Add(this, &GameController::OnCoreReady);
+}
+
+void GameController::OnCoreReady() {
+    Pelmark::Core::InitializationSucceeded().Remove(this, &GameController::OnCoreReady);
+    auto localization = Pelmark::Core::Localization();
+    if (!localization) return;
+    if (!language.Value().empty()) localization->SetActiveLanguage(language.Value());
+    localization->LanguageChanged().Add(this, &GameController::OnLanguageChanged);
+}
+
+void GameController::OnLanguageChanged(const std::shared_ptr<const Pelmark::Localization::ILanguage>& changed) {
+    if (changed) language.SetValue(changed->Name());
 }
 
 void GameController::CountLaunch() {
@@ -153,6 +171,9 @@ void GameController::GamePaused(bool paused) {
 }
 
 void GameController::OnDestroyed() {
+    Pelmark::Core::InitializationSucceeded().Remove(this, &GameController::OnCoreReady);
+    if (auto localization = Pelmark::Core::Localization())
+        localization->LanguageChanged().Remove(this, &GameController::OnLanguageChanged);
     OnGameDestroyed.Invoke();
     if (Slot().get() == this) Retired() = std::move(Slot());
 }

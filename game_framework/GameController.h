@@ -21,6 +21,10 @@
 #include "game_framework/GameState.h"
 #include "game_framework/UserData/UserDataValues.h"
 
+namespace Pelmark::Localization {
+class ILanguage;
+}
+
 namespace GameCore {
 
 namespace Utils {
@@ -86,6 +90,9 @@ private:
     void CountLaunch();
     void CountLoginDay();
     void CountSession();
+    /// Once the core framework is up: re-applies the saved language and follows later changes.
+    void OnCoreReady();
+    void OnLanguageChanged(const std::shared_ptr<const Pelmark::Localization::ILanguage>& changed);
 
     Engine::Ref<Engine::GameObject> objectController;
     Engine::Ref<Utils::EmptyComponent> objectControllerBehaviour;

@@ -252,3 +252,32 @@ TEST_F(LocalizationTest, BolderThinsListedScriptsAndBoldsOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ShippedCase {
+    const char* locale;
+    const char* language;
+    const char* level;
+};
+
+class ShippedTranslations : public testing::TestWithParam<ShippedCase> {};
+
+TEST_P(ShippedTranslations, DeviceLanguageSelectsTheShippedTranslations) {
+    Engine::TestWorld world(Engine::TestWorld::Assets::Project);
+    Pelmark::RegisterServiceTypes();
+    Pelmark::Platform::DeviceLocale::SetLocale(GetParam().locale);
+    Pelmark::Core::Initialize();
+    auto localization = Pelmark::Core::Localization();
+    ASSERT_TRUE(localization);
+    EXPECT_EQ(localization->ActiveLanguage()->Name(), GetParam().language);
+    EXPECT_EQ(localization->GetString("level"), GetParam().level);
+    EXPECT_FALSE(world.log().Contains(Engine::LogType::Error, "bidi shaping data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShippedTranslations,
+                         testing::Values(ShippedCase{"en-US", "English", "Level"}, ShippedCase{"de-AT", "German", "Stufe"},
+                                         ShippedCase{"ar-EG", "Arabic", "\u0627\u0644\u0645\u0633\u062a\u0648\u0649"},
+                                         ShippedCase{"ja-JP", "English", "Level"}));
+
+}  // namespace
