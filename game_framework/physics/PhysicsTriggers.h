@@ -1,0 +1,57 @@
+#pragma once
+// Trigger volumes of the level. Both react to OnTriggerEnter/Exit of the
+// engine (so they need a trigger collider on their object). Main thread only.
+
+#include "engine/DesignerEvent.h"
+#include "engine/LayerMask.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/physics/Collider.h"
+
+namespace GameCore::Utils {
+
+/// Fires once per run: enter counts only between the level's start and stop
+/// and only until the next reset; exit fires on every qualifying exit while
+/// started. With useLayerMask, only objects in layerMask count. The level's
+/// element loop calls OnLevelStart, OnLevelStop and OnLevelReset.
+class PhysicsTrigger : public Engine::MonoBehaviour {
+public:
+    bool Triggered() const { return triggered; }
+    virtual void InternalTrigger() {}
+    virtual void OnLevelStart() { started = true; }
+    virtual void OnLevelStop() { started = false; }
+    virtual void OnLevelReset() { triggered = false; }
+    void OnDisable() override {}
+
+    void OnTriggerEnter(Engine::Collider* other) override;
+    void OnTriggerExit(Engine::Collider* other) override;
+
+    Engine::DesignerEvent TriggerEnterEvent;
+    Engine::DesignerEvent TriggerExitEvent;
+    bool useLayerMask = false;
+    Engine::LayerMask layerMask;
+    bool triggered = false;
+    bool started = false;
+
+private:
+    bool Qualifies(const Engine::Collider* other) const;
+};
+
+/// Fires on every enter and exit of a collider that has a body and whose
+/// object is in layerMask.
+class LayerTrigger : public Engine::MonoBehaviour {
+public:
+    virtual void InternalTriggerEnter(Engine::Collider* /*collider*/) {}
+    virtual void InternalTriggerExit() {}
+
+    void OnTriggerEnter(Engine::Collider* other) override;
+    void OnTriggerExit(Engine::Collider* other) override;
+
+    Engine::LayerMask layerMask;
+    Engine::DesignerEvent onEnter;
+    Engine::DesignerEvent onExit;
+
+private:
+    bool Qualifies(Engine::Collider* other) const;
+};
+
+}  // namespace GameCore::Utils
