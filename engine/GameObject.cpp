@@ -143,6 +143,7 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) 
     old->parent_ = nullptr;
     for (auto& c : components_)
         if (c.get() == old) {
+            Runtime::Instance().Forget(old);
             old->MarkDead();
             c.reset(fresh);
             break;

@@ -191,6 +191,11 @@ void Runtime::RunStarts() {
     startQueue_.clear();
 }
 
+void Runtime::Forget(Component* component) {
+    SetCallbacksActive(component, false);
+    std::replace(startQueue_.begin(), startQueue_.end(), component, static_cast<Component*>(nullptr));
+}
+
 void Runtime::EnqueueStart(Component* component) {
     if (component->startQueued_) return;
     component->startQueued_ = true;

@@ -125,6 +125,8 @@ public:
     void Register(GameObject* object);  // takes ownership
     void EnqueueStart(Component* component);
     void SetCallbacksActive(Component* component, bool active);
+    /// Drops the frame loop's references to a component freed outside Destroy (a replaced transform).
+    void Forget(Component* component);
     void QueueDestroy(Object* object, double atTime = -1);
     void DestroyNow(Object* object);
     const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects_; }

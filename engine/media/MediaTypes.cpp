@@ -1,7 +1,72 @@
 #include "engine/media/MediaTypes.h"
 
+#include "engine/TypeRegistry.h"
+#include "engine/media/Audio.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Media.h"
+
 namespace Engine {
 
-void RegisterMediaTypes() {}
+void RegisterMediaTypes() {
+    TypeRegistry::Class<AudioClip>("Engine.AudioClip").Base<ScriptableObject>()
+        .Field<&AudioClip::length>("length").Field<&AudioClip::frequency>("frequency")
+        .Field<&AudioClip::channels>("channels");
+    TypeRegistry::Class<AudioSource>("Engine.AudioSource").Base<Behaviour>()
+        .Field<&AudioSource::clip>("clip").Field<&AudioSource::volume_>("volume").Field<&AudioSource::loop>("loop")
+        .Field<&AudioSource::playOnAwake>("playOnAwake").Field<&AudioSource::mute>("mute")
+        .Field<&AudioSource::pitch>("pitch").Field<&AudioSource::spatialBlend>("spatialBlend")
+        .Field<&AudioSource::priority>("priority")
+        .Method<&AudioSource::Play>("Play").Method<&AudioSource::Stop>("Stop")
+        .Method<&AudioSource::Pause>("Pause").Method<&AudioSource::UnPause>("UnPause");
+    TypeRegistry::Class<AudioListener>("Engine.AudioListener").Base<Behaviour>();
+
+    TypeRegistry::Class<RenderTexture>("Engine.RenderTexture").Base<Texture>()
+        .Field<&RenderTexture::depth>("depth").Field<&RenderTexture::antiAliasing>("antiAliasing")
+        .Field<&RenderTexture::useMipMap>("useMipMap");
+    TypeRegistry::Enum<CameraClearFlags>("Engine.CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                                     {"SolidColor", CameraClearFlags::SolidColor},
+                                                                     {"Depth", CameraClearFlags::Depth},
+                                                                     {"Nothing", CameraClearFlags::Nothing}});
+    TypeRegistry::Class<Camera>("Engine.Camera").Base<Behaviour>()
+        .Field<&Camera::fieldOfView>("fieldOfView").Field<&Camera::orthographic>("orthographic")
+        .Field<&Camera::orthographicSize>("orthographicSize").Field<&Camera::nearClipPlane>("nearClipPlane")
+        .Field<&Camera::farClipPlane>("farClipPlane").Field<&Camera::rect>("rect").Field<&Camera::depth>("depth")
+        .Field<&Camera::clearFlags>("clearFlags").Field<&Camera::backgroundColor>("backgroundColor")
+        .Field<&Camera::cullingMask>("cullingMask").Field<&Camera::targetTexture>("targetTexture");
+
+    TypeRegistry::Class<VideoClip>("Engine.VideoClip").Base<ScriptableObject>()
+        .Field<&VideoClip::length>("length").Field<&VideoClip::width>("width").Field<&VideoClip::height>("height");
+    TypeRegistry::Enum<VideoPlayer::Source>("Engine.VideoPlayer.Source",
+                                            {{"VideoClip", VideoPlayer::Source::VideoClip},
+                                             {"Url", VideoPlayer::Source::Url}});
+    TypeRegistry::Class<VideoPlayer>("Engine.VideoPlayer").Base<Behaviour>()
+        .Field<&VideoPlayer::source>("source").Field<&VideoPlayer::clip>("clip").Field<&VideoPlayer::url>("url")
+        .Field<&VideoPlayer::isLooping>("isLooping").Field<&VideoPlayer::playOnAwake>("playOnAwake")
+        .Field<&VideoPlayer::audioMuted>("audioMuted").Field<&VideoPlayer::playbackSpeed>("playbackSpeed")
+        .Field<&VideoPlayer::targetTexture>("targetTexture");
+
+    TypeRegistry::Class<AnimatorState::TimedEvent>("Engine.AnimatorState.TimedEvent")
+        .Field<&AnimatorState::TimedEvent::time>("time").Field<&AnimatorState::TimedEvent::name>("name");
+    TypeRegistry::Class<AnimatorState>("Engine.AnimatorState")
+        .Field<&AnimatorState::name>("name").Field<&AnimatorState::length>("length")
+        .Field<&AnimatorState::loop>("loop").Field<&AnimatorState::next>("next")
+        .Field<&AnimatorState::events>("events");
+    TypeRegistry::Class<AnimatorTransition>("Engine.AnimatorTransition")
+        .Field<&AnimatorTransition::from>("from").Field<&AnimatorTransition::to>("to")
+        .Field<&AnimatorTransition::trigger>("trigger").Field<&AnimatorTransition::boolParameter>("boolParameter")
+        .Field<&AnimatorTransition::boolValue>("boolValue");
+    TypeRegistry::Class<Animator>("Engine.Animator").Base<Behaviour>()
+        .Field<&Animator::states>("states").Field<&Animator::transitions>("transitions")
+        .Field<&Animator::defaultState>("defaultState").Field<&Animator::speed>("speed");
+
+    TypeRegistry::Class<ParticleSystem>("Engine.ParticleSystem").Base<Behaviour>()
+        .Field<&ParticleSystem::duration>("duration").Field<&ParticleSystem::looping>("looping")
+        .Field<&ParticleSystem::playOnAwake>("playOnAwake").Field<&ParticleSystem::startLifetime>("startLifetime")
+        .Field<&ParticleSystem::startColor>("startColor").Field<&ParticleSystem::maxParticles>("maxParticles")
+        .Field<&ParticleSystem::emissionEnabled>("emissionEnabled")
+        .Field<&ParticleSystem::rateOverTime>("rateOverTime")
+        .Field<&ParticleSystem::rateOverDistance>("rateOverDistance")
+        .Field<&ParticleSystem::simulationSpeed>("simulationSpeed");
+}
 
 }  // namespace Engine

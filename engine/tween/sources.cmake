@@ -4,4 +4,5 @@ set(ENGINE_TWEEN_SOURCES
   tween/Tween.cpp
   tween/TweenManager.cpp
   tween/TweenTypes.cpp
+  tween/TweenUi.cpp
 )

@@ -1,0 +1,218 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+namespace {
+
+struct EventState {
+    std::vector<EventSystem*> systems;
+    std::map<int, PointerEventData> pointers;  // pressed pointers
+    bool installed = false;
+};
+
+void ResetEvents();
+
+EventState& State() {
+    static EventState state;
+    static bool subscribed = false;
+    if (!subscribed) {
+        subscribed = true;
+        Runtime::OnReset().Add(Event<>::Handler(&ResetEvents));
+    }
+    return state;
+}
+
+void ResetEvents() { State() = EventState{}; }
+
+bool RaycasterAllows(const Canvas& canvas) {
+    auto raycasters = canvas.GetComponents<GraphicRaycaster>();
+    return raycasters.empty() || std::any_of(raycasters.begin(), raycasters.end(),
+                                             [](GraphicRaycaster* r) { return r->enabled(); });
+}
+
+struct Walk {
+    const Vector2& point;
+    std::vector<RaycastResult>& results;
+    int depth = 0;
+
+    void Visit(Transform* t, int sortingOrder, bool raycastable) {
+        GameObject* go = t->gameObject();
+        if (!go->activeInHierarchy()) return;
+        for (Canvas* c : go->GetComponents<Canvas>()) {
+            if (!c->enabled()) continue;
+            if (c->overrideSorting) sortingOrder = c->sortingOrder;
+            raycastable = RaycasterAllows(*c);
+        }
+        for (Graphic* g : go->GetComponents<Graphic>()) {
+            const int order = depth++;
+            if (raycastable && g->IsRaycastHit(point))
+                results.push_back({Ref<GameObject>(go), g, sortingOrder, order, point});
+        }
+        for (Transform* child : t->children()) Visit(child, sortingOrder, raycastable);
+    }
+};
+
+PointerEventData::InputButton ButtonOf(int pointerId) {
+    if (pointerId >= -1) return PointerEventData::InputButton::Left;
+    return pointerId == -2 ? PointerEventData::InputButton::Right : PointerEventData::InputButton::Middle;
+}
+
+GameObject* TopHit(const Vector2& point, RaycastResult& hit) {
+    std::vector<RaycastResult> results;
+    EventSystem::RaycastAll(point, results);
+    hit = results.empty() ? RaycastResult{} : results.front();
+    return hit.gameObject.Get();
+}
+
+void Move(PointerEventData& e, Vector2 position, int threshold) {
+    e.delta = position - e.position;
+    e.position = position;
+    GameObject* drag = e.pointerDrag.Get();
+    if (!drag) return;
+    if (!e.dragging) {
+        const bool past = !e.useDragThreshold || Vector2::Distance(e.pressPosition, position) >= static_cast<float>(threshold);
+        if (!past) return;
+        EventSystem::Execute<IBeginDragHandler>(drag, e, &IBeginDragHandler::OnBeginDrag);
+        e.dragging = true;
+    }
+    if (GameObject* press = e.pointerPress.Get(); press != drag) {
+        if (press) EventSystem::Execute<IPointerUpHandler>(press, e, &IPointerUpHandler::OnPointerUp);
+        e.eligibleForClick = false;
+        e.pointerPress = nullptr;
+        e.rawPointerPress = nullptr;
+    }
+    EventSystem::Execute<IDragHandler>(e.pointerDrag.Get(), e, &IDragHandler::OnDrag);
+}
+
+void Press(int pointerId, Vector2 position) {
+    PointerEventData e;
+    e.pointerId = pointerId;
+    e.button = ButtonOf(pointerId);
+    e.position = e.pressPosition = position;
+    e.eligibleForClick = true;
+    e.clickCount = 1;
+    e.clickTime = Time::unscaledTime();
+    GameObject* hit = TopHit(position, e.pointerCurrentRaycast);
+    e.pointerPressRaycast = e.pointerCurrentRaycast;
+    e.pointerEnter = hit;
+    GameObject* pressed = nullptr;
+    for (Transform* t = hit ? hit->transform() : nullptr; t && !pressed; t = t->parent())
+        if (EventSystem::Execute<IPointerDownHandler>(t->gameObject(), e, &IPointerDownHandler::OnPointerDown))
+            pressed = t->gameObject();
+    if (!pressed) pressed = EventSystem::GetEventHandler<IPointerClickHandler>(hit);
+    e.pointerPress = pressed;
+    e.rawPointerPress = hit;
+    e.pointerDrag = EventSystem::GetEventHandler<IDragHandler>(hit);
+    if (e.pointerDrag)
+        EventSystem::Execute<IInitializePotentialDragHandler>(e.pointerDrag.Get(), e,
+                                                              &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    State().pointers[pointerId] = e;
+}
+
+void Release(PointerEventData& e, Vector2 position) {
+    GameObject* hit = TopHit(position, e.pointerCurrentRaycast);
+    GameObject* press = e.pointerPress.Get();
+    if (press) EventSystem::Execute<IPointerUpHandler>(press, e, &IPointerUpHandler::OnPointerUp);
+    GameObject* clickHandler = EventSystem::GetEventHandler<IPointerClickHandler>(hit);
+    if (press && press == clickHandler && e.eligibleForClick)
+        EventSystem::Execute<IPointerClickHandler>(press, e, &IPointerClickHandler::OnPointerClick);
+    if (e.dragging && e.pointerDrag)
+        EventSystem::Execute<IEndDragHandler>(e.pointerDrag.Get(), e, &IEndDragHandler::OnEndDrag);
+    e.dragging = false;
+    e.pointerPress = e.pointerDrag = e.rawPointerPress = nullptr;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+    auto& systems = State().systems;
+    return systems.empty() ? nullptr : systems.back();
+}
+
+void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results) {
+    results.clear();
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Canvas::Active())
+        if (c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    Walk walk{screenPoint, results};
+    for (Canvas* root : roots) walk.Visit(root->transform(), root->sortingOrder, true);
+    std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
+    });
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    Vector2 position;
+    if (pointerId < 0) {
+        position = Vector2(Input::mousePosition());
+    } else {
+        bool found = false;
+        for (int i = 0; i < Input::touchCount(); ++i)
+            if (Input::GetTouch(i).fingerId == pointerId) {
+                position = Input::GetTouch(i).position;
+                found = true;
+            }
+        if (!found) return false;
+    }
+    std::vector<RaycastResult> results;
+    RaycastAll(position, results);
+    return !results.empty();
+}
+
+void EventSystem::OnEnable() {
+    EventState& s = State();
+    std::erase(s.systems, this);
+    s.systems.push_back(this);
+    Input::EnsureInstalled();
+    if (!s.installed) {
+        s.installed = true;
+        Runtime::Instance().AddSystem(FramePhase::Input, &EventSystem::Process, -50);
+    }
+}
+
+void EventSystem::OnDisable() { std::erase(State().systems, this); }
+void EventSystem::OnDestroy() { std::erase(State().systems, this); }
+
+void EventSystem::Process() {
+    EventSystem* system = current();
+    if (!system) {
+        State().pointers.clear();
+        return;
+    }
+    Canvas::RefreshAll();
+    const int threshold = system->pixelDragThreshold;
+    // Copy: handlers may inject more input, which waits for the next frame.
+    const std::vector<PointerInput> events = Input::PointerEvents();
+    for (const PointerInput& in : events) {
+        auto& pointers = State().pointers;
+        auto it = pointers.find(in.pointerId);
+        switch (in.kind) {
+            case PointerInput::Kind::Down:
+                if (it == pointers.end()) Press(in.pointerId, in.position);
+                break;
+            case PointerInput::Kind::Move:
+                if (it != pointers.end()) Move(it->second, in.position, threshold);
+                break;
+            case PointerInput::Kind::Up:
+                if (it != pointers.end()) {
+                    PointerEventData e = it->second;
+                    pointers.erase(it);
+                    if (e.position != in.position) Move(e, in.position, threshold);
+                    Release(e, in.position);
+                }
+                break;
+        }
+        if (!current()) break;
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,113 @@
+#pragma once
+// Pointer events for the UI: the handler interfaces components implement, the
+// event data they receive, and the event system that routes injected pointer
+// input to them in the input phase of each frame (see Input.h).
+//
+// Routing, per pointer:
+//   down   the top-most hit graphic (canvas sorting order, then draw order) is
+//          found; the nearest object at or above it with an IPointerDownHandler
+//          gets OnPointerDown (the press object; the nearest click handler when
+//          none); the nearest IDragHandler object becomes the drag object and
+//          gets OnInitializePotentialDrag.
+//   move   once the pointer is pixelDragThreshold pixels from where it went
+//          down, the drag object gets OnBeginDrag, then OnDrag on every move.
+//          A drag object other than the press object takes the press: the press
+//          object gets OnPointerUp at once and no click follows.
+//   up     the press object gets OnPointerUp, then OnPointerClick when the
+//          nearest click handler over the release point is the press object;
+//          the drag object gets OnEndDrag when a drag began.
+// Every event goes to every enabled component on the receiving object that
+// implements the handler, in component order. Only the current (last enabled)
+// event system routes; with none enabled, pointers reach no UI.
+// Main thread only.
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/math/Math.h"
+
+namespace Engine {
+
+class Graphic;
+
+struct RaycastResult {
+    Ref<GameObject> gameObject;
+    Graphic* graphic = nullptr;
+    int sortingOrder = 0;
+    int depth = 0;  // draw order: higher is on top
+    Vector2 screenPosition;
+    bool isValid() const { return static_cast<bool>(gameObject); }
+};
+
+class PointerEventData {
+public:
+    enum class InputButton { Left, Right, Middle };
+    int pointerId = 0;
+    InputButton button = InputButton::Left;
+    Vector2 position, delta, pressPosition;
+    int clickCount = 0;
+    float clickTime = 0;
+    bool dragging = false;
+    bool eligibleForClick = false;
+    bool useDragThreshold = true;
+    Ref<GameObject> pointerPress, rawPointerPress, pointerDrag, pointerEnter;
+    RaycastResult pointerCurrentRaycast, pointerPressRaycast;
+    bool used = false;
+    void Use() { used = true; }
+};
+
+struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData& e) = 0; };
+struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData& e) = 0; };
+struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData& e) = 0; };
+struct IInitializePotentialDragHandler {
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
+};
+struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData& e) = 0; };
+struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
+struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
+
+class EventSystem : public Behaviour {
+public:
+    int pixelDragThreshold = 10;
+
+    /// The event system that routes pointers, or null.
+    static EventSystem* current();
+    /// Hits under a screen point, top-most first.
+    static void RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results);
+    /// Whether the pointer (a finger id, or -1 for the mouse) is over a UI hit now.
+    bool IsPointerOverGameObject(int pointerId = -1) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    /// Calls `method` of every enabled component of `target` implementing `I`; returns whether any did.
+    template <typename I>
+    static bool Execute(GameObject* target, PointerEventData& e, void (I::*method)(PointerEventData&)) {
+        if (!target || !target->IsAlive()) return false;
+        bool any = false;
+        for (I* handler : target->GetComponents<I>()) {
+            auto* component = dynamic_cast<Component*>(handler);
+            if (!component || !component->IsAlive() || !component->isActiveAndEnabled()) continue;
+            any = true;
+            (handler->*method)(e);
+        }
+        return any;
+    }
+    /// The nearest object at or above `start` with an enabled handler `I`.
+    template <typename I>
+    static GameObject* GetEventHandler(GameObject* start) {
+        for (Transform* t = start ? start->transform() : nullptr; t; t = t->parent())
+            for (I* handler : t->gameObject()->GetComponents<I>())
+                if (auto* c = dynamic_cast<Component*>(handler); c && c->isActiveAndEnabled()) return t->gameObject();
+        return nullptr;
+    }
+
+private:
+    static void Process();
+};
+
+}  // namespace Engine

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/media/Audio.h"
+#include "engine/media/Camera.h"
+#include "engine/media/Media.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/testing/UiDriver.h"
+#include "engine/tween/Tween.h"
+
+namespace {
+
+using namespace Engine;
+
+class Media : public ::testing::Test {
+protected:
+    TestWorld world;
+    AudioClip* Clip(float seconds, const std::string& name = "Clip") {
+        auto* clip = ScriptableObject::CreateInstance<AudioClip>();
+        clip->length = seconds;
+        clip->SetName(name);
+        return clip;
+    }
+    AudioSource* Source(AudioClip* clip, bool loop = false) {
+        auto* source = GameObject::Create("Voice")->AddComponent<AudioSource>();
+        source->playOnAwake = false;
+        source->clip = clip;
+        source->loop = loop;
+        return source;
+    }
+};
+
+TEST_F(Media, AudioSourceStopsAtTheEndOfItsClipOnRealTime) {
+    UiDriver ui;
+    AudioSource* source = Source(Clip(0.5f, "Click"));
+    source->Play();
+    Time::SetTimeScale(0);  // audio runs on unscaled time
+    world.Step(29);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 29 / 60.0f, 1e-4);
+    world.Step(1);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FLOAT_EQ(source->time(), 0);
+    EXPECT_EQ(ui.SoundsPlayed(), (std::vector<std::string>{"Click"}));
+}
+
+TEST_F(Media, LoopingSourceWrapsAndPauseHoldsTime) {
+    AudioSource* source = Source(Clip(0.5f), true);
+    source->Play();
+    world.Step(45);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 0.25f, 1e-4);
+    source->Pause();
+    world.Step(10);
+    EXPECT_NEAR(source->time(), 0.25f, 1e-4);
+    EXPECT_FALSE(source->isPlaying());
+    source->UnPause();
+    world.Step(1);
+    EXPECT_TRUE(source->isPlaying());
+    source->gameObject()->SetActive(false);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(Media, VolumeTweenDiesWithItsSource) {
+    AudioSource* source = Source(Clip(5));
+    Tween fade = Tweens::Volume(source, 0, 1).SetEase(Ease::Linear);
+    world.Step(30);
+    EXPECT_NEAR(source->volume(), 0.5f, 1e-3);
+    EXPECT_EQ(Tweens::Kill(source), 1);
+    EXPECT_FALSE(fade.IsActive());
+    AudioListener::SetVolume(3);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 1);
+}
+
+TEST_F(Media, CameraProjectionsRoundTrip) {
+    GameObject* go = GameObject::Create("Main");
+    go->SetTag("MainCamera");
+    auto* camera = go->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), camera);
+    go->transform()->SetPosition(Vector3(0, 0, -10));
+    // Straight ahead is the centre of the 1080x1920 screen, at depth 10.
+    const Vector3 centre = camera->WorldToScreenPoint(Vector3::Zero());
+    EXPECT_NEAR(centre.x, 540, 1e-3);
+    EXPECT_NEAR(centre.y, 960, 1e-3);
+    EXPECT_NEAR(centre.z, 10, 1e-4);
+    // The top edge of the view at depth d is d x tan(30 deg) above the axis.
+    const float top = 10 * std::tan(30 * Mathf::Deg2Rad);
+    EXPECT_NEAR(camera->WorldToViewportPoint(Vector3(0, top, 0)).y, 1, 1e-4);
+    for (Vector3 p : {Vector3(1, 2, 3), Vector3(-4, 0.5f, 20)}) {
+        const Vector3 back = camera->ScreenToWorldPoint(camera->WorldToScreenPoint(p));
+        EXPECT_NEAR((back - p).Magnitude(), 0, 1e-3);
+    }
+    const Ray ray = camera->ScreenPointToRay(Vector3(540, 960, 0));
+    EXPECT_NEAR((ray.direction - Vector3(0, 0, 1)).Magnitude(), 0, 1e-4);
+    EXPECT_NEAR(ray.origin.z, -10 + camera->nearClipPlane, 1e-4);
+
+    camera->orthographic = true;
+    camera->orthographicSize = 5;
+    EXPECT_NEAR(camera->WorldToViewportPoint(Vector3(0, 5, 3)).y, 1, 1e-4);
+    go->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(Media, AnimatorTriggersTimedStatesAndEvents) {
+    auto* animator = GameObject::Create("Crate")->AddComponent<Animator>();
+    animator->states = {{"Idle", 1, true, "", {}},
+                        {"Open", 0.5f, false, "Opened", {{0.25f, "Half"}, {0.5f, "Done"}}},
+                        {"Opened", 1, false, "", {}}};
+    animator->transitions = {{"Idle", "Open", "Open", "", true}};
+    std::vector<std::string> events;
+    animator->onEvent.Add([&](const std::string& e) { events.push_back(e); });
+    animator->Rebind();
+    EXPECT_EQ(animator->currentState(), "Idle");
+    animator->SetTrigger("Open");
+    world.Step(1);
+    EXPECT_EQ(animator->currentState(), "Open");
+    EXPECT_FALSE(animator->IsTriggerSet("Open"));
+    world.Step(30);
+    EXPECT_EQ(animator->currentState(), "Opened");
+    EXPECT_EQ(events, (std::vector<std::string>{"Half", "Done"}));
+}
+
+TEST_F(Media, VideoEndsOnceAndParticlesExpire) {
+    auto* player = GameObject::Create("Square")->AddComponent<VideoPlayer>();
+    player->playOnAwake = false;
+    player->source = VideoPlayer::Source::Url;
+    player->url = "https://example.test/promo.mp4";
+    VideoPlayer::SetUrlLength(player->url, 0.5);
+    int ends = 0;
+    player->loopPointReached.Add([&](VideoPlayer*) { ++ends; });
+    player->Play();
+    world.Step(1);  // prepared
+    EXPECT_TRUE(player->isPlaying());
+    world.Step(40);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player->isPlaying());
+
+    auto* particles = GameObject::Create("Sparks")->AddComponent<ParticleSystem>();
+    particles->Stop();
+    particles->startLifetime = 0.5f;
+    particles->Emit(20);
+    EXPECT_EQ(particles->particleCount(), 20);
+    EXPECT_TRUE(particles->isPlaying());
+    world.Step(31);
+    EXPECT_EQ(particles->particleCount(), 0);
+    EXPECT_FALSE(particles->isPlaying());
+}
+
+}  // namespace

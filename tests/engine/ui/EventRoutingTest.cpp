@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace {
+
+using namespace Engine;
+using Journal = std::vector<std::string>;
+
+Journal& Log() {
+    static Journal journal;
+    return journal;
+}
+
+/// Records every pointer event it gets, under its object's name.
+class Recorder : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler,
+                 public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+public:
+    void Note(const char* what) { Log().push_back(ObjectName() + "." + what); }
+    void OnPointerDown(PointerEventData&) override { Note("down"); }
+    void OnPointerUp(PointerEventData&) override { Note("up"); }
+    void OnPointerClick(PointerEventData&) override { Note("click"); }
+    void OnBeginDrag(PointerEventData&) override { Note("begin"); }
+    void OnDrag(PointerEventData&) override { if (Log().empty() || Log().back() != ObjectName() + ".drag") Note("drag"); }
+    void OnEndDrag(PointerEventData&) override { Note("end"); }
+};
+
+/// Presses and clicks only (no drag handler).
+class PressRecorder : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+public:
+    void Note(const char* what) { Log().push_back(ObjectName() + "." + what); }
+    void OnPointerDown(PointerEventData&) override { Note("down"); }
+    void OnPointerUp(PointerEventData&) override { Note("up"); }
+    void OnPointerClick(PointerEventData&) override { Note("click"); }
+};
+
+/// Only drags, like a helper placed beside a scroll view.
+class DragHelper : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+public:
+    int begins = 0, drags = 0, ends = 0;
+    void OnBeginDrag(PointerEventData&) override { ++begins; }
+    void OnDrag(PointerEventData&) override { ++drags; }
+    void OnEndDrag(PointerEventData&) override { ++ends; }
+};
+
+class EventRouting : public ::testing::Test, protected UiTests::UiFixture {
+protected:
+    void SetUp() override { Log().clear(); }
+
+    Button* MakeButton(const std::string& name, Transform* parent, Vector2 at, int* clicks) {
+        auto* image = Widget(name, parent, at, {200, 100});
+        auto* button = image->gameObject()->AddComponent<Button>();
+        button->onClick.AddListener([clicks] { ++*clicks; });
+        return button;
+    }
+    Vector2 Centre() const { return {540, 960}; }
+};
+
+TEST_F(EventRouting, TapClicksTheTopMostButtonWithListenersInOrder) {
+    int below = 0, above = 0;
+    MakeButton("Below", nullptr, {0, 0}, &below);
+    Button* top = MakeButton("Above", nullptr, {0, 0}, &above);
+    std::vector<int> order;
+    top->onClick.AddListener([&] { order.push_back(1); });
+    top->onClick.AddListener([&] { order.push_back(2); });
+    ui.Tap(Centre());
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+    ui.Tap(Centre() + Vector2(150, 0));  // beside both
+    EXPECT_EQ(above, 1);
+}
+
+TEST_F(EventRouting, CanvasGroupsAboveAButtonDecideClicksAndHits) {
+    struct Case {
+        const char* name;
+        bool outerInteractable, outerBlocks, innerIgnoresParents, innerInteractable;
+        bool clicked;
+        bool hitsBelow;  // the tap falls through to the button underneath
+    };
+    const Case cases[] = {
+        {"all open", true, true, false, true, true, false},
+        {"outer not interactable", false, true, false, true, false, false},
+        {"outer not interactable, inner ignores parents", false, true, true, true, true, false},
+        {"inner not interactable", true, true, false, false, false, false},
+        {"outer blocks no raycasts", true, false, false, true, false, true},
+        {"outer blocks none, inner ignores parents", true, false, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int under = 0, clicks = 0;
+        RectTransform* panel = Rect("Panel", nullptr, {0, 0}, {600, 600});
+        MakeButton("Under", nullptr, {0, 0}, &under)->transform()->SetAsFirstSibling();
+        auto* outer = panel->gameObject()->AddComponent<CanvasGroup>();
+        outer->interactable = c.outerInteractable;
+        outer->blocksRaycasts = c.outerBlocks;
+        RectTransform* inner = Rect("Inner", panel, {0, 0}, {400, 400});
+        auto* innerGroup = inner->gameObject()->AddComponent<CanvasGroup>();
+        innerGroup->ignoreParentGroups = c.innerIgnoresParents;
+        innerGroup->interactable = c.innerInteractable;
+        MakeButton("Button", inner, {0, 0}, &clicks);
+
+        ui.Tap(Centre());
+        EXPECT_EQ(clicks, c.clicked ? 1 : 0);
+        EXPECT_EQ(under, c.hitsBelow ? 1 : 0);
+        const bool groupsAllow = (c.innerIgnoresParents || c.outerInteractable) && c.innerInteractable;
+        EXPECT_EQ(UiDriver::IsInteractable("Canvas/Panel/Inner/Button"), groupsAllow);
+        Object::DestroyImmediate(panel->gameObject());
+        Object::DestroyImmediate(UiDriver::Find("Canvas/Under"));
+    }
+}
+
+TEST_F(EventRouting, DragPastTheThresholdGivesThePressToTheDragObject) {
+    RectTransform* list = Rect("List", nullptr, {0, 0}, {800, 800});
+    list->gameObject()->AddComponent<Image>();
+    list->gameObject()->AddComponent<Recorder>();
+    int clicks = 0;
+    MakeButton("Item", list, {0, 0}, &clicks)->gameObject()->AddComponent<PressRecorder>();
+
+    ui.Drag(Centre(), Centre() + Vector2(0, 9), 0.1f, 3);  // under the 10 px threshold
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Log(), (Journal{"Item.down", "Item.up", "Item.click"}));
+
+    Log().clear();
+    ui.Drag(Centre(), Centre() + Vector2(0, 200), 0.2f, 4);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Log(), (Journal{"Item.down", "List.begin", "Item.up", "List.drag", "List.end"}));
+}
+
+TEST_F(EventRouting, EveryHandlerBesideAScrollRectGetsTheDrag) {
+    RectTransform* view = Rect("View", nullptr, {0, 0}, {600, 600});
+    view->gameObject()->AddComponent<Image>();
+    RectTransform* content = Rect("Content", view, {0, 0}, {600, 2000});
+    auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+    auto* helper = view->gameObject()->AddComponent<DragHelper>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    content->SetAnchoredPosition({0, -700});  // top edge at the top of the view
+
+    ui.Drag(Centre(), Centre() + Vector2(0, 300), 0.25f, 5);
+    EXPECT_EQ(helper->begins, 1);
+    EXPECT_EQ(helper->ends, 1);
+    EXPECT_GE(helper->drags, 4);
+    // The content follows the pointer from where the drag began (one step past the threshold),
+    // then coasts on in the release frame.
+    EXPECT_GE(content->anchoredPosition().y, -700 + 240 - 1e-3);
+    EXPECT_LT(content->anchoredPosition().y, -700 + 300);
+}
+
+TEST_F(EventRouting, ScrollRectCoastsAfterReleaseAndStopsAtItsClampedEnd) {
+    RectTransform* view = Rect("View", nullptr, {0, 0}, {600, 600});
+    view->gameObject()->AddComponent<Image>();
+    RectTransform* content = Rect("Content", view, {0, -700}, {600, 2000});
+    auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+    scroll->content = content;
+    scroll->horizontal = false;
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1, 1e-3);
+
+    ui.Drag(Centre(), Centre() + Vector2(0, 300), 0.1f, 5);
+    const float released = content->anchoredPosition().y;
+    EXPECT_GT(scroll->velocity().y, 100);
+    ui.Step(10);
+    EXPECT_GT(content->anchoredPosition().y, released);  // inertia
+    ui.Step(600);
+    EXPECT_EQ(scroll->velocity(), Vector2::Zero());
+    EXPECT_LE(content->anchoredPosition().y, 700 + 1e-3);  // never past the bottom end
+    EXPECT_GE(scroll->verticalNormalizedPosition(), -1e-3);
+
+    scroll->SetVerticalNormalizedPosition(0.5f);
+    EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-2);
+}
+
+TEST_F(EventRouting, NoEventSystemNoClicks) {
+    int clicks = 0;
+    MakeButton("Button", nullptr, {0, 0}, &clicks);
+    EventSystem::current()->SetEnabled(false);
+    ui.Tap(Centre());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(UiDriver::Find("Canvas/Button")->GetComponent<Button>()->Click());
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
