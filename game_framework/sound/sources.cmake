@@ -1,4 +1,5 @@
 # Sources of this area, listed explicitly (paths relative to game_framework/).
 set(GF_SOUND_SOURCES
   sound/SoundTypes.cpp
+  sound/Sounds.cpp
 )
