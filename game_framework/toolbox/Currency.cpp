@@ -72,4 +72,48 @@ CurrencyController* CurrencyController::Instance() {
     });
 }
 
+void CurrencyLabel::Awake() { text = GetComponentInChildren<Engine::Label>(true); }
+
+void CurrencyLabel::OnEnable() {
+    if (!currencyNode) return;
+    if (text) text->spriteAsset = currencyNode->spriteAsset;
+    subscribed = currencyNode;
+    subscribed->Changed.Add(this, &CurrencyLabel::Redraw);
+    Redraw(currencyNode.Get());
+}
+
+void CurrencyLabel::OnDisable() {
+    if (subscribed) subscribed->Changed.Remove(this, &CurrencyLabel::Redraw);
+    subscribed.Reset();
+}
+
+void CurrencyLabel::OnDestroy() { sequence.Kill(); }
+
+void CurrencyLabel::Redraw(CurrencyNode* node) {
+    if (node) Show(node->Value());
+}
+
+std::string CurrencyLabel::GetFormattedCurrency(int value) const {
+    if (!overrideFormat.empty()) return Engine::Format(overrideFormat, value);
+    return currencyNode ? currencyNode->GetFormattedString(value) : std::to_string(value);
+}
+
+void CurrencyLabel::Show(int value) {
+    if (text) text->SetText(GetFormattedCurrency(value));
+}
+
+void CurrencyLabel::Animate(int from, int to) {
+    sequence.Kill();
+    auto current = std::make_shared<int>(from);
+    auto get = [current] { return *current; };
+    auto set = [this, current](int value) {
+        *current = value;
+        Show(value);
+    };
+    sequence = Engine::Tweens::NewSequence();
+    sequence.SetTarget(this);
+    sequence.Append(Engine::Tweens::ToInt(get, set, from, 1).From(from));
+    sequence.Append(Engine::Tweens::ToInt(get, set, to, 1));
+}
+
 }  // namespace GameCore::Currency

@@ -13,6 +13,9 @@
 #include "engine/Event.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Resources.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiAssets.h"
 #include "game_framework/UserData/UserDataValues.h"
 
 namespace GameCore::Currency {
@@ -36,7 +39,7 @@ public:
     static constexpr int InitValue = 100;
 
     std::string id;
-    Engine::Ref<Engine::Object> spriteAsset;
+    Engine::Ref<Engine::SpriteAsset> spriteAsset;
     int spriteIndex = 0;
     Engine::Ref<Engine::Object> icon;
     /// {0}: the amount, {1}: the sprite index.
@@ -67,6 +70,34 @@ public:
 
     Engine::Ref<CurrencyNode> mainCurrency;
     Engine::Ref<CurrencyNode> secondCurrency;
+};
+
+/// Shows a currency's balance in the rich-text label among its children, and
+/// counts it from one value to another on scaled time.
+class CurrencyLabel : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<CurrencyNode> currencyNode;
+    /// When not empty, replaces the node's format; {0} is the amount.
+    std::string overrideFormat;
+
+    CurrencyNode* GetCurrencyNode() const { return currencyNode.Get(); }
+    Engine::Label* Text() const { return text.Get(); }
+    void Redraw(CurrencyNode* node);
+    std::string GetFormattedCurrency(int value) const;
+    /// Shows `from` for one second, then counts to `to` over one second
+    /// (the default ease); a new count replaces a running one.
+    void Animate(int from, int to);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Show(int value);
+    Engine::Ref<Engine::Label> text;
+    Engine::Sequence sequence;
+    Engine::Ref<CurrencyNode> subscribed;
 };
 
 }  // namespace GameCore::Currency

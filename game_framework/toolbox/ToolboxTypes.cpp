@@ -133,6 +133,10 @@ void RegisterCurrency() {
         .Base<Engine::MonoBehaviour>()
         .Field<&CurrencyController::mainCurrency>("mainCurrency")
         .Field<&CurrencyController::secondCurrency>("secondCurrency");
+    TypeRegistry::Class<CurrencyLabel>("GameCore.Currency.CurrencyLabel")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CurrencyLabel::currencyNode>("currencyNode")
+        .Field<&CurrencyLabel::overrideFormat>("overrideFormat");
 }
 
 }  // namespace

@@ -70,3 +70,59 @@ TEST_F(CurrencyTest, FormatsWithTheNodeFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+class CurrencyLabelTest : public CurrencyTest {
+protected:
+    GameCore::Currency::CurrencyLabel* MakeLabel(const std::string& overrideFormat = "") {
+        auto* object = Engine::GameObject::Create("CoinsLabel");
+        object->SetActive(false);
+        Engine::GameObject::Create("Text", object->transform())->AddComponent<Engine::Label>();
+        auto* label = object->AddComponent<CurrencyLabel>();
+        label->currencyNode = Coins();
+        label->overrideFormat = overrideFormat;
+        object->SetActive(true);
+        return label;
+    }
+};
+
+TEST_F(CurrencyLabelTest, ShowsTheBalanceAndRedrawsOnEveryChange) {
+    auto* label = MakeLabel();
+    auto* plus = MakeLabel("+{0}");
+    EXPECT_EQ(label->Text()->text(), "100<sprite=0>");
+    EXPECT_EQ(plus->Text()->text(), "+100");
+    Coins()->Add(50);
+    EXPECT_EQ(label->Text()->text(), "150<sprite=0>");
+    EXPECT_EQ(plus->Text()->text(), "+150");
+    plus->gameObject()->SetActive(false);
+    Coins()->Add(5);
+    EXPECT_EQ(plus->Text()->text(), "+150") << "a disabled label no longer listens";
+}
+
+TEST_F(CurrencyLabelTest, CountsAfterHoldingTheStartValueForASecondOnScaledTime) {
+    auto* label = MakeLabel("{0}");
+    label->Animate(100, 150);
+    world.StepSeconds(0.9);
+    EXPECT_EQ(label->Text()->text(), "100");
+    Engine::Time::SetTimeScale(0);
+    world.StepSeconds(1.0);
+    EXPECT_EQ(label->Text()->text(), "100") << "the count waits while the game's time stands";
+    Engine::Time::SetTimeScale(1);
+    world.StepSeconds(0.6);
+    int midway = std::stoi(label->Text()->text());
+    EXPECT_GT(midway, 100);
+    EXPECT_LT(midway, 150);
+    Coins()->Add(1);  // a change redraws the balance; the count overwrites it at its next step
+    EXPECT_EQ(label->Text()->text(), "101");
+    world.StepSeconds(0.6);
+    EXPECT_EQ(label->Text()->text(), "150");
+
+    label->Animate(0, 10);
+    world.StepSeconds(0.5);
+    label->Animate(20, 30);  // replaces the first count
+    world.StepSeconds(2.2);
+    EXPECT_EQ(label->Text()->text(), "30");
+}
+
+}  // namespace
