@@ -1,7 +1,9 @@
 #include "gameplay/progression/ProgressionTypes.h"
 
 #include "engine/TypeRegistry.h"
+#include "gameplay/progression/Collectables.h"
 #include "gameplay/progression/LevelChunks.h"
+#include "gameplay/progression/LevelGoal.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "gameplay/vehicle/LevelBase.h"
 
@@ -69,7 +71,52 @@ void RegisterChunkTypes() {
         .Implements<ILevelStop>();
 }
 
+void RegisterGoalTypes() {
+    using namespace Scenes::Flarnow::Scripts::LevelChunks;
+    TypeRegistry::Class<MetaTrigger>("Scenes.Flarnow.Scripts.LevelChunks.MetaTrigger")
+        .Base<GameCore::Utils::LayerTrigger>()
+        .Field<&MetaTrigger::onCompleted>("onCompleted");
+    TypeRegistry::Class<MetaCrate>("Scenes.Flarnow.Scripts.LevelChunks.MetaCrate")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&MetaCrate::crateContainer>("crateContainer");
+}
+
+void RegisterPickUpTypes() {
+    using namespace Game::Scripts;
+    using namespace Game::Elements;
+    TypeRegistry::Class<Collectable>("Game.Scripts.Collectable")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelReset>()
+        .Field<&Collectable::OnReseted>("OnReseted")
+        .Field<&Collectable::parent>("parent")
+        .Field<&Collectable::collect>("collect")
+        .Field<&Collectable::isCollected>("isCollected")
+        .Method<&Collectable::Collect>("Collect");
+    TypeRegistry::Class<LevelCoin>("Game.Scripts.LevelCoin")
+        .Base<Collectable>()
+        .Field<&LevelCoin::coinCollectSound>("coinCollectSound");
+    TypeRegistry::Class<CoinsContainer>("Game.Scripts.CoinsContainer")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelInit>()
+        .Field<&CoinsContainer::coin>("coin");
+
+    using namespace Scenes::Flarnow::Scripts::Crates;
+    TypeRegistry::Class<Reward>("Scenes.Flarnow.Scripts.Crates.Crate.Reward")
+        .Field<&Reward::part>("part")
+        .Field<&Reward::currencyNode>("currencyNode")
+        .Field<&Reward::currencyAmount>("currencyAmount");
+    TypeRegistry::Class<CollectableCrate>("Scenes.Flarnow.Scripts.Crates.CollectableCrate")
+        .Base<Collectable>()
+        .Implements<ILevelInit>()
+        .Field<&CollectableCrate::reward>("reward")
+        .Field<&CollectableCrate::coinCollectSound>("coinCollectSound")
+        .Method<&CollectableCrate::SetAsGiven>("SetAsGiven");
+}
+
 void LinkLevelFlow() {
+    Game::LevelFlow::PresentNewPart = [](std::function<void()> done) {
+        Scenes::Flarnow::Scripts::Crates::RewardGiver::GiveRandomPart(std::move(done));
+    };
     using namespace Scenes::Flarnow::Scripts::World;
     Game::LevelFlow::CompleteLevel = [] {
         WorldsConfigs* worlds = WorldsConfigs::Instance();
@@ -84,6 +131,8 @@ void LinkLevelFlow() {
 void RegisterProgressionTypes() {
     RegisterWorldTypes();
     RegisterChunkTypes();
+    RegisterGoalTypes();
+    RegisterPickUpTypes();
     LinkLevelFlow();
     // Hooks the run statistics to the runtime's reset (each app start begins afresh).
     Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics::BeginRun();

@@ -4,4 +4,6 @@ set(GAMEPLAY_PROGRESSION_SOURCES
   progression/ProgressionLinks.cpp
   progression/WorldsConfigs.cpp
   progression/LevelChunks.cpp
+  progression/Collectables.cpp
+  progression/LevelGoal.cpp
 )

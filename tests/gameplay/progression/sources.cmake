@@ -1,4 +1,5 @@
 # Test sources of this area (paths relative to tests/gameplay/).
 set(GAMEPLAY_PROGRESSION_TEST_SOURCES
   progression/WorldsConfigsTest.cpp
+  progression/LevelChunksTest.cpp
 )
