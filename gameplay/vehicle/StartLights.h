@@ -1,0 +1,39 @@
+#pragma once
+// The launch countdown: each time the component becomes enabled it runs the
+// lights (all white, first red, second red, all green, one `pauseTimer` wait
+// of scaled time after each), then hides lights and borders and launches the
+// level. A restart stops a countdown that is still running and shows lights
+// and borders again. The scene enables it on GAMEPLAY_COUNTDOWN.
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/math/Color.h"
+#include "gameplay/vehicle/LevelElements.h"
+
+namespace GameplayUtils {
+
+class StartLights : public Engine::MonoBehaviour, public Game::Elements::ILevelReset {
+public:
+    /// At least two light objects; their current colour is LightColor(i).
+    std::vector<Engine::Ref<Engine::GameObject>> lights;
+    std::vector<Engine::Ref<Engine::GameObject>> borders;
+    float pauseTimer = 1;
+
+    Engine::Color LightColor(size_t index) const { return index < colors.size() ? colors[index] : Engine::Color::White(); }
+    bool IsCountingDown() const { return lightsRoutine.IsRunning(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnLevelReset() override;
+
+private:
+    Engine::Routine Countdown();
+    void Paint(size_t index, const Engine::Color& color);
+    void ShowAll(bool visible);
+    std::vector<Engine::Color> colors;
+    Engine::Coroutine lightsRoutine;
+};
+
+}  // namespace GameplayUtils
