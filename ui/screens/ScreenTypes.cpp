@@ -1,7 +1,13 @@
 #include "ui/screens/ScreenTypes.h"
 
+#include "ui/screens/AssemblyView.h"
+#include "ui/screens/GameOverView.h"
+
 namespace UI {
 
-void RegisterScreenTypes() {}
+void RegisterScreenTypes() {
+    RegisterGameOverViewTypes();
+    AssemblyView::RegisterAssemblyViewTypes();
+}
 
 }  // namespace UI

@@ -1,24 +1,64 @@
 #include "ui/windows/UiToolkit.h"
 
-#include "engine/GameObject.h"
-
-// Until the engine UI toolkit joins the build, panels move by their local
-// position and have no opacity holder, buttons or canvas to look up.
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace GameCore::UI::Toolkit {
 
-Engine::RectTransform* Rect(Engine::GameObject*) { return nullptr; }
-Engine::Vector3 AnchoredPosition(const Engine::RectTransform*) { return {}; }
-void SetAnchoredPosition(Engine::RectTransform*, const Engine::Vector3&) {}
-float GroupAlpha(Engine::GameObject*) { return 1; }
-void SetGroupAlpha(Engine::GameObject*, float) {}
-std::vector<Engine::Component*> ButtonsUnder(Engine::GameObject*) { return {}; }
-void SetInteractable(Engine::Component*, bool) {}
-Engine::Canvas* FirstCanvas(Engine::GameObject*) { return nullptr; }
-Engine::Transform* TransformOf(Engine::Canvas*) { return nullptr; }
+Engine::RectTransform* Rect(Engine::GameObject* object) {
+    return dynamic_cast<Engine::RectTransform*>(object->transform());
+}
+
+Engine::Vector3 AnchoredPosition(const Engine::RectTransform* rect) {
+    const Engine::Vector2 anchored = rect->anchoredPosition();
+    return {anchored.x, anchored.y, rect->localPosition().z};
+}
+
+void SetAnchoredPosition(Engine::RectTransform* rect, const Engine::Vector3& value) {
+    rect->SetAnchoredPosition({value.x, value.y});
+    if (rect->localPosition().z != value.z) {
+        Engine::Vector3 local = rect->localPosition();
+        local.z = value.z;
+        rect->SetLocalPosition(local);
+    }
+}
+
+float GroupAlpha(Engine::GameObject* object) {
+    const auto* group = object->GetComponent<Engine::CanvasGroup>();
+    return group ? group->alpha : 1.0f;
+}
+
+void SetGroupAlpha(Engine::GameObject* object, float alpha) {
+    auto* group = object->GetComponent<Engine::CanvasGroup>();
+    if (!group) group = object->AddComponent<Engine::CanvasGroup>();
+    group->alpha = alpha;
+}
+
+std::vector<Engine::Component*> ButtonsUnder(Engine::GameObject* object) {
+    std::vector<Engine::Component*> out;
+    for (Engine::Button* button : object->GetComponentsInChildren<Engine::Button>(true)) out.push_back(button);
+    return out;
+}
+
+void SetInteractable(Engine::Component* button, bool interactable) {
+    if (auto* selectable = dynamic_cast<Engine::Selectable*>(button)) selectable->SetInteractable(interactable);
+}
+
+Engine::Component* ButtonOn(Engine::GameObject* object) { return object->GetComponent<Engine::Button>(); }
+
+void AddClickListener(Engine::Component* button, Engine::Delegate<void()> listener) {
+    if (auto* b = dynamic_cast<Engine::Button*>(button)) b->onClick.AddListener(std::move(listener));
+}
+
+void RemoveClickListener(Engine::Component* button, const Engine::Delegate<void()>& listener) {
+    if (auto* b = dynamic_cast<Engine::Button*>(button)) b->onClick.RemoveListener(listener);
+}
+
+Engine::Canvas* FirstCanvas(Engine::GameObject* object) { return object->GetComponentInChildren<Engine::Canvas>(true); }
+Engine::Transform* TransformOf(Engine::Canvas* canvas) { return canvas->transform(); }
+
+// The sound system is not part of this build yet: names are accepted and not played.
 void PlaySound(const std::string&) {}
-Engine::Component* ButtonOn(Engine::GameObject*) { return nullptr; }
-void AddClickListener(Engine::Component*, Engine::Delegate<void()>) {}
-void RemoveClickListener(Engine::Component*, const Engine::Delegate<void()>&) {}
 
 }  // namespace GameCore::UI::Toolkit

@@ -1,5 +1,7 @@
 #include "ui/windows/WindowTypes.h"
 
+#include "ui/windows/Buttons.h"
+#include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Window.h"
@@ -10,6 +12,8 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterUiAnimationTypes();
     GameCore::UI::RegisterWindowBaseTypes();
     GameCore::UI::RegisterLoadingScreenTypes();
+    GameCore::UI::RegisterButtonTypes();
+    GameCore::UI::RegisterCanvasTypes();
 }
 
 }  // namespace UI
