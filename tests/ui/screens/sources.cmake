@@ -1,3 +1,4 @@
 # Test sources of this area (paths relative to tests/ui/).
 set(UI_SCREENS_TEST_SOURCES
+  screens/GameOverViewTest.cpp
 )

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "engine/GameObject.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/ui/Button.h"
+#include "gameplay/progression/LevelChunks.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "ui/screens/GameOverView.h"
+
+namespace {
+
+using Engine::GameObject;
+using Quarrow::Scripts::UI::GameOverView::ContinueButton;
+using Quarrow::Scripts::UI::GameOverView::GameOverViewPlace;
+using Quarrow::Scripts::UI::GameOverView::GameOverViewStars;
+using Quarrow::Scripts::UI::GameOverView::LevelStatisticsView;
+using Quarrow::Scripts::UI::GameOverView::RepeatButton;
+using Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics;
+
+TEST(GameOverViewPlaceTest, SuffixFollowsThePlace) {
+    const std::pair<int, const char*> cases[] = {{0, "th"}, {1, "st"}, {2, "nd"}, {3, "rd"}, {4, "th"}, {11, "th"}};
+    for (auto [place, suffix] : cases) EXPECT_EQ(GameOverViewPlace::GetTextForNumber(place), suffix) << place;
+}
+
+TEST(LevelStatisticsViewTest, TimeShowsMinutesSecondsHundredths) {
+    EXPECT_EQ(LevelStatisticsView::FormatTime(75), "01:15:00");
+    EXPECT_EQ(LevelStatisticsView::FormatTime(0), "00:00:00");
+    EXPECT_EQ(LevelStatisticsView::FormatTime(61.5), "01:01:50");
+}
+
+class GameOverViewStarsTest : public ::testing::Test {
+protected:
+    Engine::TestWorld world;
+
+    GameOverViewStars* MakeStars() {
+        GameObject* root = GameObject::Create("Stars");
+        root->SetActive(false);
+        auto* view = root->AddComponent<GameOverViewStars>();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* full = GameObject::Create("Full" + std::to_string(i), root->transform());
+            view->stars.push_back({full->AddComponent<Engine::Image>(), nullptr});
+        }
+        return view;
+    }
+};
+
+TEST_F(GameOverViewStarsTest, RunScoreDecidesWhichStarsFlyIn) {
+    // Without chunks the stored score is 0: every star the run earned flies in.
+    const std::pair<int, int> cases[] = {{1, 3}, {2, 2}, {3, 1}, {0, 0}, {5, 0}};
+    for (auto [place, earned] : cases) {
+        LevelStatistics::PlayerPlace = place;
+        GameOverViewStars* view = MakeStars();
+        view->gameObject()->SetActive(true);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(view->ShouldBeCompleted(i));
+            EXPECT_EQ(view->ShouldBeAnimated(i), i < earned) << "place " << place << " star " << i;
+            EXPECT_EQ(view->stars[i].fullStar->gameObject()->activeSelf(), i < earned) << "place " << place;
+        }
+    }
+    LevelStatistics::PlayerPlace = 0;
+}
+
+TEST(ResultsButtonsTest, EachButtonActsOncePerShowing) {
+    Engine::TestWorld world;
+    int continues = 0;
+    Game::LevelFlow::PresentNewPart = [](std::function<void()> done) { done(); };
+    Game::LevelFlow::CompleteLevel = [&continues] { ++continues; };
+
+    GameObject* view = GameObject::Create("Results");
+    auto* continueButton = GameObject::Create("Continue", view->transform())->AddComponent<Engine::Button>();
+    continueButton->gameObject()->AddComponent<ContinueButton>();
+    auto* repeatButton = GameObject::Create("Repeat", view->transform())->AddComponent<Engine::Button>();
+    repeatButton->gameObject()->AddComponent<RepeatButton>();
+
+    EXPECT_TRUE(continueButton->Click());
+    EXPECT_FALSE(continueButton->Click());  // a double tap
+    EXPECT_EQ(continues, 1);
+    EXPECT_TRUE(repeatButton->Click());
+    EXPECT_FALSE(repeatButton->interactable);
+
+    view->SetActive(false);
+    view->SetActive(true);  // the next showing
+    EXPECT_TRUE(continueButton->Click());
+    EXPECT_EQ(continues, 2);
+    Game::LevelFlow::PresentNewPart = nullptr;
+    Game::LevelFlow::CompleteLevel = nullptr;
+}
+
+}  // namespace
