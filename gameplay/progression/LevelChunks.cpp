@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "game_framework/cameras/GameStateCamera.h"
 #include "game_framework/toolbox/Currency.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "gameplay/progression/WorldsConfigs.h"
+#include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 
 namespace Scenes::Flarnow::Scripts::LevelChunks {
@@ -191,6 +193,11 @@ void LevelChunksController::SetupCurrentChunk() {
     int index = CurrentChunk();
     ProgressionEvents::CheckpointStart().Invoke(index);
     chunk->OnEnter();
+    if (Base* site = Base::Instance()) {
+        site->SetDefaultPositionAndRotation(chunk->transform()->position(), chunk->transform()->rotation());
+        site->RestoreDefaultPositionAndRotation();
+    }
+    if (auto* cameras = GameCore::Camera::CameraPerStateGroup::Instance()) cameras->RefreshCameras();
     OnChunkSetup.Invoke(index);
 }
 

@@ -2,4 +2,5 @@
 set(GAMEPLAY_PROGRESSION_TEST_SOURCES
   progression/WorldsConfigsTest.cpp
   progression/LevelChunksTest.cpp
+  progression/CollectablesTest.cpp
 )
