@@ -190,7 +190,8 @@ void Scheduler::Finished(detail::RoutineEntry* entry) {
     }
 }
 
-void Scheduler::Stop(const std::shared_ptr<detail::RoutineEntry>& entry) {
+void Scheduler::Stop(std::shared_ptr<detail::RoutineEntry> entry) {
+    // By value: the parent's link to this entry may be the only other owner, and it is reset below.
     if (!entry || entry->stopped || entry->finished) return;
     entry->stopped = true;
     if (entry->child) Stop(entry->child);

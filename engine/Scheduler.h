@@ -32,7 +32,7 @@ public:
     /// Starts a routine owned by `owner`; runs it to its first wait.
     Coroutine Start(Object* owner, Routine routine);
     void StopAll(const Object* owner);
-    void Stop(const std::shared_ptr<detail::RoutineEntry>& entry);
+    void Stop(std::shared_ptr<detail::RoutineEntry> entry);
 
     void Suspend(std::coroutine_handle<> handle, detail::WaitCondition condition, detail::RoutineEntry* routine);
     std::coroutine_handle<> StartChild(detail::RoutineEntry* parent, std::coroutine_handle<> parentHandle, Routine child);

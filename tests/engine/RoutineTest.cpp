@@ -129,6 +129,21 @@ TEST_F(Routines, AwaitingARoutineRunsItAsAChild) {
     EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end", "parent after child"}));
 }
 
+Routine Nested(int* destroyed, int* steps) {
+    Counter guard{destroyed};
+    co_await Forever(destroyed, steps);
+}
+
+TEST_F(Routines, StoppingAParentStopsItsWaitingChild) {
+    int destroyed = 0, steps = 0;
+    Coroutine parent = host->StartCoroutine(Nested(&destroyed, &steps));
+    world.Step(2);
+    parent.Stop();
+    world.Step(2);
+    EXPECT_EQ(destroyed, 2);  // both frames released
+    EXPECT_EQ(steps, 3);
+}
+
 Routine Throws(int* destroyed) {
     Counter guard{destroyed};
     co_await Wait::NextFrame();
