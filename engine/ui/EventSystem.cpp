@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 namespace {
@@ -38,25 +39,35 @@ bool RaycasterAllows(const Canvas& canvas) {
                                              [](GraphicRaycaster* r) { return r->enabled(); });
 }
 
+/// Collects hits depth-first in draw order, carrying the canvas and canvas-group
+/// state down the hierarchy so that each graphic costs one rect test.
 struct Walk {
     const Vector2& point;
     std::vector<RaycastResult>& results;
     int depth = 0;
 
-    void Visit(Transform* t, int sortingOrder, bool raycastable) {
+    void Visit(Transform* t, int sortingOrder, bool raycastable, bool groupsAllow) {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
-        for (Canvas* c : go->GetComponents<Canvas>()) {
-            if (!c->enabled()) continue;
-            if (c->overrideSorting) sortingOrder = c->sortingOrder;
-            raycastable = RaycasterAllows(*c);
+        for (const auto& component : go->components()) {
+            Component* c = component.get();
+            if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->enabled()) {
+                if (canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
+                raycastable = RaycasterAllows(*canvas);
+            } else if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->enabled()) {
+                groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->blocksRaycasts;
+            }
         }
-        for (Graphic* g : go->GetComponents<Graphic>()) {
+        for (const auto& component : go->components()) {
+            auto* g = dynamic_cast<Graphic*>(component.get());
+            if (!g) continue;
             const int order = depth++;
-            if (raycastable && g->IsRaycastHit(point))
+            if (!raycastable || !groupsAllow || !g->raycastTarget || !g->enabled() || !g->IsAlive()) continue;
+            auto* rt = dynamic_cast<RectTransform*>(t);
+            if (rt && rt->ContainsWorldPoint(point.ToVector3()))
                 results.push_back({Ref<GameObject>(go), g, sortingOrder, order, point});
         }
-        for (Transform* child : t->children()) Visit(child, sortingOrder, raycastable);
+        for (Transform* child : t->children()) Visit(child, sortingOrder, raycastable, groupsAllow);
     }
 };
 
@@ -144,7 +155,11 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResu
         if (c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     Walk walk{screenPoint, results};
-    for (Canvas* root : roots) walk.Visit(root->transform(), root->sortingOrder, true);
+    for (Canvas* root : roots) {
+        Transform* above = root->transform()->parent();
+        walk.Visit(root->transform(), root->sortingOrder, true,
+                   !above || CanvasGroup::AllowsRaycasts(above->gameObject()));
+    }
     std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
     });

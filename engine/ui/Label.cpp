@@ -162,9 +162,19 @@ void Label::Rebuild() const {
     const float lineHeight = font ? font->lineHeight : 1.2f;
     const std::vector<Glyph> glyphs = Parse(text_, richText, fontStyle, color);
     auto measure = [&](float size, float& w, float& h) {
-        std::vector<float> widths = LineWidths(glyphs, size, advance);
-        w = *std::max_element(widths.begin(), widths.end());
-        h = static_cast<float>(widths.size()) * size * lineHeight;
+        float line = 0;
+        int lines = 1;
+        w = 0;
+        for (const Glyph& g : glyphs) {
+            if (g.c == '\n') {
+                ++lines;
+                line = 0;
+                continue;
+            }
+            line += g.sprite >= 0 ? size : size * advance;
+            w = std::max(w, line);
+        }
+        h = static_cast<float>(lines) * size * lineHeight;
     };
     float size = fontSize;
     if (enableAutoSizing && rt) {
