@@ -204,7 +204,7 @@ void CameraHolder::PreRenderScene(std::function<void()> onCompleted) {
 }
 
 Engine::Routine CameraHolder::PreRender(std::function<void()> onCompleted) {
-    Engine::Ref<Engine::GameObject> camera = preRenderCam;
+    Engine::Ref<Engine::GameObject> camera = preRenderCam->gameObject();
     camera->SetActive(true);
     co_await Engine::Wait::Frames(5);
     if (camera) camera->SetActive(false);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/MonoBehaviour.h"
+#include "engine/media/Camera.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/toolbox/Utilities.h"
 
@@ -28,10 +29,10 @@ public:
     Engine::Ref<Engine::GameObject> MainContainer;
     Engine::Ref<Engine::GameObject> ScaleContainer;
     Engine::Ref<Engine::GameObject> RotatorContainer;
-    /// The camera's object inside the rig (its local pose is kept at level init).
-    Engine::Ref<Engine::GameObject> mainCam;
-    /// Optional object of a camera used to warm up rendering.
-    Engine::Ref<Engine::GameObject> preRenderCam;
+    /// The camera inside the rig (its local pose is kept at level init).
+    Engine::Ref<Engine::Camera> mainCam;
+    /// Optional camera used to warm up rendering.
+    Engine::Ref<Engine::Camera> preRenderCam;
 
     float FieldBoundX() const;
     float quakePower() const { return quakePower_; }
@@ -46,6 +47,7 @@ public:
     void SetRotation(float x, float y, float z, float t);
     void MoveTowards(const Engine::Vector3& position, float maxStep);
 
+    Engine::Camera* MainCamera() const { return mainCam.Get(); }
     Engine::Quaternion GetRotation() const;
     Engine::Vector3 Forward() const;
     Engine::Vector3 Right() const;

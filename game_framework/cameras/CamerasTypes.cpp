@@ -2,7 +2,9 @@
 
 #include "engine/TypeRegistry.h"
 #include "game_framework/cameras/CameraHolder.h"
+#include "game_framework/cameras/FollowCamera.h"
 #include "game_framework/cameras/GameStateCamera.h"
+#include "game_framework/cameras/InterfaceCameras.h"
 
 namespace GameCore {
 
@@ -42,6 +44,28 @@ void RegisterCameraTypes() {
     TypeRegistry::Class<Camera::CameraPerStateGroup>("GameCore.Camera.CameraPerStateGroup")
         .Base<Engine::MonoBehaviour>()
         .Method<&Camera::CameraPerStateGroup::RefreshCameras>("RefreshCameras");
+    using Camera::CameraActivator;
+    TypeRegistry::Class<CameraActivator>("GameCore.Camera.CameraActivator")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CameraActivator::inValidGameStates>("inValidGameStates")
+        .Field<&CameraActivator::DisableTimeOffset>("DisableTimeOffset")
+        .Field<&CameraActivator::EnableTimeOffset>("EnableTimeOffset");
+    using Camera::GamePlayCamera;
+    TypeRegistry::Class<GamePlayCamera>("GameCore.Camera.GamePlayCamera")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&GamePlayCamera::zeroScreenPos>("zeroScreenPos")
+        .Field<&GamePlayCamera::upScreenPos>("upScreenPos");
+    TypeRegistry::Class<Camera::CameraGUI>("GameCore.Camera.CameraGUI")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&Camera::CameraGUI::_mainCanvas>("_mainCanvas");
+    using Camera::CameraGameplayBehaviour;
+    TypeRegistry::Class<CameraGameplayBehaviour>("GameCore.Camera.CameraGameplayBehaviour")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CameraGameplayBehaviour::moveTranformToFollowObj>("moveTranformToFollowObj")
+        .Field<&CameraGameplayBehaviour::posOffset>("posOffset")
+        .Field<&CameraGameplayBehaviour::rotOffset>("rotOffset")
+        .Field<&CameraGameplayBehaviour::speed>("speed")
+        .Method<&CameraGameplayBehaviour::Activate>("Activate");
 }
 
 }  // namespace GameCore

@@ -2,5 +2,7 @@
 set(GF_CAMERAS_SOURCES
   cameras/CameraHolder.cpp
   cameras/CamerasTypes.cpp
+  cameras/FollowCamera.cpp
   cameras/GameStateCamera.cpp
+  cameras/InterfaceCameras.cpp
 )

@@ -1,4 +1,5 @@
 # Test sources of this area (paths relative to tests/game_framework/).
 set(GF_CAMERAS_TEST_SOURCES
   cameras/CameraRigTest.cpp
+  cameras/FollowAndInterfaceCameraTest.cpp
 )
