@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core_services/CoreTypes.h"
+#include "core_services/Initialization/Core.h"
+#include "core_services/Initialization/ServiceTypes.h"
 #include "engine/Debug.h"
 #include "engine/DesignerData.h"
 #include "engine/EngineTypes.h"
@@ -31,6 +34,18 @@ HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err
     : options_(std::move(options)), out_(out), err_(err) {}
 
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
+
+void HeadlessGame::StartCore() {
+    Engine::SceneManager::sceneLoaded().RemoveKey(Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
+    Pelmark::Core::RunAutomaticStart();
+    auto report = [this](bool ok) {
+        std::string order;
+        for (const auto& name : Pelmark::Core::StartOrder()) order += (order.empty() ? "" : ", ") + name;
+        Line(std::string("core ") + (ok ? "initialised" : "failed to initialise") + "; services: " + order);
+    };
+    if (Pelmark::Core::IsInitialized()) report(true);
+    else Pelmark::Core::Initialize(report);
+}
 
 bool HeadlessGame::Fail(const std::string& message) {
     if (!failed_) err_ << "flarnow: " << message << "\n";
@@ -61,6 +76,8 @@ int HeadlessGame::Run() {
     Engine::Debug::SetEcho(options_.logLevel != "none");
     Engine::Debug::SetEchoLevel(EchoLevel(options_.logLevel));
     Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    Pelmark::RegisterServiceTypes();
     GameCore::RegisterTypes();
 
     Engine::RuntimeOptions runtimeOptions;
@@ -76,6 +93,8 @@ int HeadlessGame::Run() {
 
     auto& controller = GameCore::GameController::Instance();
     Line("launch " + std::to_string(controller.LaunchCount()) + ", session " + std::to_string(controller.SessionCount()));
+    Engine::SceneManager::sceneLoaded().Add(Engine::Delegate<void(Engine::Scene, Engine::LoadSceneMode)>::Keyed(
+        this, nullptr, [this](Engine::Scene, Engine::LoadSceneMode) { StartCore(); }));
     Engine::SceneManager::LoadScene(kBootScene);
 
     long frames = options_.frames.value_or(kDefaultFrames);

@@ -18,6 +18,8 @@ public:
 
 private:
     void Line(const std::string& text);
+    /// After the first scene: the service facade starts (automatically when configured, else here).
+    void StartCore();
     bool Fail(const std::string& message);
 
     Options options_;
