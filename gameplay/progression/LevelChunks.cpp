@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core_services/Localization/GameLocalization.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
@@ -67,7 +68,7 @@ std::string ChunkSettings::LocalizedTitle() const {
     std::string lower = Lower(title);
     static const std::string word = "level";
     if (lower.find(word) == std::string::npos) return title;
-    const std::string translated = World::ProgressionLinks::Localize(word);
+    const std::string translated = GameCore::Localization::LocalizationController::GetString(word);
     std::string out;
     size_t from = 0;
     for (size_t at; (at = lower.find(word, from)) != std::string::npos; from = at + word.size())

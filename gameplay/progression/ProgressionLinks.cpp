@@ -8,7 +8,6 @@ namespace {
 struct Links {
     std::shared_ptr<ILoadingScreen> loadingScreen;
     std::function<void()> mainMenuLoader;
-    std::function<std::string(const std::string&)> textLookup;
 };
 
 Links& Installed() {
@@ -28,14 +27,6 @@ void ProgressionLinks::SetMainMenuLoader(std::function<void()> loader) { Install
 void ProgressionLinks::LoadMainMenu() {
     if (Installed().mainMenuLoader) Installed().mainMenuLoader();
     else Engine::SceneManager::LoadScene("MainMenu");
-}
-
-void ProgressionLinks::SetTextLookup(std::function<std::string(const std::string&)> lookup) {
-    Installed().textLookup = std::move(lookup);
-}
-
-std::string ProgressionLinks::Localize(const std::string& key) {
-    return Installed().textLookup ? Installed().textLookup(key) : key;
 }
 
 Engine::Event<LevelConfig&>& ProgressionEvents::LevelStart() {

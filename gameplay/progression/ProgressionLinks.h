@@ -36,11 +36,6 @@ struct ProgressionLinks {
     /// Loads the main menu. Default: a single load of the scene "MainMenu".
     static void SetMainMenuLoader(std::function<void()> loader);
     static void LoadMainMenu();
-
-    /// Text look-up by localization key (install LocalizationController::GetString).
-    /// Default: the key itself.
-    static void SetTextLookup(std::function<std::string(const std::string&)> lookup);
-    static std::string Localize(const std::string& key);
 };
 
 /// Progress notifications, raised synchronously at the moment of the change.

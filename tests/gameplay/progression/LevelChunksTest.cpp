@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core_services/Localization/GameLocalization.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -142,16 +143,20 @@ struct TitleCase {
     const char* expected;
 };
 
+class FrenchLevel : public GameCore::Localization::ILocalizationSystem {
+public:
+    std::string GetString(const std::string& key) override { return key == "level" ? "Niveau" : key; }
+};
+
 class ChunkTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(ChunkTitleTest, ReplacesTheWordLevelByItsTranslation) {
     Engine::TestWorld world;
-    Scenes::Flarnow::Scripts::World::ProgressionLinks::SetTextLookup(
-        [](const std::string& key) { return key == "level" ? std::string("Niveau") : key; });
+    GameCore::Localization::LocalizationController::SetSystem(std::make_unique<FrenchLevel>());
     auto* chunk = Engine::ScriptableObject::CreateInstance<ChunkSettings>();
     chunk->title = GetParam().title;
     EXPECT_EQ(chunk->LocalizedTitle(), GetParam().expected);
-    Scenes::Flarnow::Scripts::World::ProgressionLinks::SetTextLookup(nullptr);
+    GameCore::Localization::LocalizationController::Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, ChunkTitleTest,
