@@ -57,6 +57,7 @@ void RegisterSoundTypes() {
         .Method<&Sound::Play>("Play")
         .Method<&Sound::Stop>("Stop")
         .Method<&Sound::Pause>("Pause");
+    TypeRegistry::Class<ButtonSound>("GameCore.Sounds.ButtonSound").Base<Sound>();
 }
 
 }  // namespace GameCore

@@ -7,6 +7,7 @@
 #include "engine/Instantiate.h"
 #include "engine/Time.h"
 #include "engine/math/Random.h"
+#include "engine/ui/Button.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/Singletons.h"
 
@@ -433,6 +434,16 @@ void Sound::Stop() {
 }
 void Sound::Pause() {
     if (auto* controller = SoundsController::Instance()) controller->Pause(soundName);
+}
+
+void ButtonSound::Awake() {
+    if (auto* button = GetComponent<Engine::Button>())
+        button->onClick.AddListener(Engine::Delegate<void()>(static_cast<Sound*>(this), &Sound::Play));
+}
+
+void ButtonSound::OnDestroy() {
+    if (auto* button = GetComponent<Engine::Button>())
+        button->onClick.RemoveListener(Engine::Delegate<void()>(static_cast<Sound*>(this), &Sound::Play));
 }
 
 }  // namespace GameCore::Sounds

@@ -238,4 +238,11 @@ public:
     void PauseWith(float) { Pause(); }
 };
 
+/// A Sound that plays when the button on its object is clicked.
+class ButtonSound : public Sound {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
 }  // namespace GameCore::Sounds
