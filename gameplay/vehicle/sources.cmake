@@ -1,4 +1,13 @@
 # Sources of this area, listed explicitly (paths relative to gameplay/).
 set(GAMEPLAY_VEHICLE_SOURCES
   vehicle/VehicleTypes.cpp
+  vehicle/LevelBase.cpp
+  vehicle/StartLights.cpp
+  vehicle/PartsAssets.cpp
+  vehicle/Part.cpp
+  vehicle/Assembly.cpp
+  vehicle/SplinePath.cpp
+  vehicle/ForcePoint.cpp
+  vehicle/JointRepair.cpp
+  vehicle/VehiclePhysics.cpp
 )

@@ -1,3 +1,5 @@
 # Test sources of this area (paths relative to tests/gameplay/).
 set(GAMEPLAY_VEHICLE_TEST_SOURCES
+  vehicle/LevelBaseTest.cpp
+  vehicle/VehicleTest.cpp
 )

@@ -1,0 +1,156 @@
+#include "gameplay/vehicle/ForcePoint.h"
+
+#include <cmath>
+
+#include "engine/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game_framework/toolbox/SceneQuery.h"
+#include "gameplay/vehicle/Assembly.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/VehiclePhysics.h"
+
+namespace Scenes::Flarnow::Scripts::Forces {
+
+using Engine::ForceMode;
+using Engine::Vector3;
+
+// ---- the joystick ----
+
+namespace {
+struct JoystickCache {
+    std::function<IJoystickAxes*()> finder;
+    IJoystickAxes* axes = nullptr;
+    std::weak_ptr<Engine::detail::Life> life;  // when the joystick is an engine object
+    bool tracked = false;
+};
+JoystickCache& Joystick() {
+    static JoystickCache cache;
+    return cache;
+}
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+IJoystickAxes* FixedJoystick::Get() {
+    JoystickCache& cache = Joystick();
+    if (cache.axes && cache.tracked) {
+        auto block = cache.life.lock();
+        if (!block || !block->object) cache.axes = nullptr;
+    }
+    if (!cache.axes) {
+        cache.axes = cache.finder ? cache.finder() : GameCore::Utils::FindObjectOfType<IJoystickAxes>();
+        auto* object = dynamic_cast<Engine::Object*>(cache.axes);
+        cache.tracked = object != nullptr;
+        cache.life = object ? object->LifeBlock() : std::weak_ptr<Engine::detail::Life>();
+    }
+    return cache.axes;
+}
+
+void FixedJoystick::SetFinder(std::function<IJoystickAxes*()> finder) {
+    JoystickCache fresh;
+    fresh.finder = std::move(finder);
+    Joystick() = std::move(fresh);
+}
+
+// ---- ForcePoint ----
+
+void ForcePoint::SetValues(const ForceStatistics& statistics, float power) {
+    _force = statistics.Force * power;
+    drag = statistics.Drag * power;
+    dragForce = statistics.DragForce * power;
+}
+
+void ForcePoint::StartWorking() {
+    if (isWorking) return;
+    isWorking = true;
+    OnStarted.Invoke();
+    started.Invoke(this);
+}
+
+void ForcePoint::StopWorking() {
+    if (!isWorking) return;
+    isWorking = false;
+    OnStopped.Invoke();
+    stopped.Invoke(this);
+}
+
+Engine::Rigidbody* ForcePoint::Rigidbody() {
+    if (!_rigidbody) _rigidbody = GetComponentInParent<Engine::Rigidbody>(true);
+    return _rigidbody.Get();
+}
+
+Engine::IBody* ForcePoint::BaseBody() {
+    if (baseRigidBody) return baseRigidBody.Get();
+    // The vehicle leaves the site at launch, so the site's own body never moves:
+    // the root piece's body tells how the vehicle flies.
+    if (auto* site = Base::Instance())
+        if (auto* root = site->GetBasePart())
+            if (auto* body = root->ChildRigidbody()) return body;
+    return siteBody.Get();
+}
+
+void ForcePoint::OnInit() {
+    FixedJoystick::Get();
+    if (auto* site = Base::Instance()) siteBody = site->SiteBody();
+}
+
+void ForcePoint::OnLevelStart() {
+    if (auto* site = Base::Instance()) lastPos = site->transform()->position();
+    outOfFuel = false;
+}
+
+void ForcePoint::OnLevelUpdate(float) {
+    if (outOfFuel) StopWorking();
+}
+
+void ForcePoint::OnLevelReset() {
+    StopWorking();
+    Reseted.Invoke();
+    timeCounter = 0;
+}
+
+void ForcePoint::FixedUpdate() {
+    if (Parts::PhysicsFrozen() || !isWorking) return;
+    IJoystickAxes* joystick = FixedJoystick::Get();
+    if (!joystick) return;
+    Engine::Rigidbody* body = Rigidbody();
+    if (!body) return;
+    Push(*body, BaseBody(), joystick->Vertical(), Engine::Time::deltaTime(), Engine::Physics::gravity().Magnitude());
+}
+
+void ForcePoint::Push(Engine::IBody& body, const Engine::IBody* baseBody, float vertical, float dt, float gravity) {
+    velocity = baseBody ? baseBody->velocity() : Vector3::Zero();
+    if (useLookAtVector) transform()->LookAt(transform()->position() + lookAtVector);
+    DragPush(body, dt, gravity);
+    if (duration > 0) {
+        timeCounter += dt;
+        if (timeCounter > duration) {
+            StopWorking();
+            OutOfTime.Invoke();
+            return;
+        }
+    }
+    Vector3 thrust = transform()->forward() * (dt * _force * engineValue * vertical * gravity);
+    if (body.velocity().Magnitude() < 0.3f) thrust = thrust * 10.0f;
+    if (Finite(thrust)) body.AddForceAtPosition(thrust, transform()->position(), ForceMode::VelocityChange);
+}
+
+void ForcePoint::DragPush(Engine::IBody& body, float dt, float gravity) {
+    if (!(drag > 0)) return;
+    const Vector3 forward = transform()->forward();
+    const Vector3 along = Vector3::Project(velocity, forward);
+    if (Vector3::Angle(along, forward) >= 10) return;
+    const Engine::Transform* dragAt = dragPoint ? dragPoint.Get() : transform();
+    Vector3 push = Vector3::Project(-along, dragAt->forward()) * (dt * drag * gravity);
+    if (Finite(push)) body.AddForceAtPosition(push, dragAt->position(), ForceMode::VelocityChange);
+    if (useDragForcePoint && dragForcePoint) {
+        Vector3 lift = dragForcePoint->forward() * (dt * dragForce * along.Magnitude() * gravity);
+        if (Finite(lift)) body.AddForceAtPosition(lift, dragForcePoint->position(), ForceMode::VelocityChange);
+    }
+}
+
+void ForcePoint::OnDestroy() {
+    if (Game::LevelBase* level = Game::LevelBase::instance()) level->RemoveElement({static_cast<Game::Elements::ILevelElement*>(this)});
+}
+
+}  // namespace Scenes::Flarnow::Scripts::Forces

@@ -1,0 +1,116 @@
+#pragma once
+// Force points: where a vehicle piece is pushed. Each physics step a working
+// point pushes its body along its forward axis by the joystick's vertical axis
+// (thrust), and turns the forward motion of the vehicle's reference body into
+// a push along its drag axis and an optional extra push (drag and lift). All
+// pushes are velocity changes at a position. Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "engine/DesignerEvent.h"
+#include "engine/Event.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/math/Math.h"
+#include "engine/physics/IBody.h"
+#include "engine/physics/Rigidbody.h"
+#include "gameplay/vehicle/LevelElements.h"
+
+namespace Scenes::Flarnow::Scripts::Forces {
+
+enum class ForcePointType { Acceleration = 0, Glide = 1, Stabilize = 2, Boost = 3, NONE = 4 };
+
+/// A template's force numbers; only Force, Drag and DragForce reach the points.
+struct ForceStatistics {
+    ForcePointType Type = ForcePointType::NONE;
+    float Force = 0;
+    float MaxSpeed = 0;
+    float Drag = 0;
+    float DragForce = 0;
+};
+
+/// The axes of the on-screen joystick, each in -1..1, as the force points read them.
+class IJoystickAxes {
+public:
+    virtual ~IJoystickAxes() = default;
+    virtual float Horizontal() const = 0;
+    virtual float Vertical() const = 0;
+};
+
+/// The static fixed-joystick accessor: the scene's joystick, searched for only
+/// while none is known (a destroyed one is forgotten).
+class FixedJoystick {
+public:
+    static IJoystickAxes* Get();
+    /// Replaces the scene search (tests and input layers); null restores the default search.
+    static void SetFinder(std::function<IJoystickAxes*()> finder);
+};
+
+class ForcePoint : public Engine::MonoBehaviour,
+                   public Game::Elements::ILevelInit,
+                   public Game::Elements::ILevelStart,
+                   public Game::Elements::ILevelUpdate,
+                   public Game::Elements::ILevelReset {
+public:
+    enum class WorkType { AUTOMATIC = 0, INPUT = 1 };
+
+    ForcePointType Type = ForcePointType::NONE;
+    /// Seconds of physics time the point may work per run; zero or less: unlimited.
+    float duration = -1;
+    float fuelDrainPerSecond = 1;
+    Engine::Ref<Engine::Transform> dragPoint;
+    bool useDragForcePoint = false;
+    Engine::Ref<Engine::Transform> dragForcePoint;
+    bool useLookAtVector = false;
+    Engine::Vector3 lookAtVector;
+    WorkType _workType = WorkType::AUTOMATIC;
+    Engine::DesignerEvent OnStarted, OnStopped, OutOfTime, Reseted;
+    Engine::Event<ForcePoint*> started, stopped;
+    /// The body whose motion feeds drag and lift; unset: the root piece's body.
+    Engine::Ref<Engine::Rigidbody> baseRigidBody;
+    float engineValue = 1;
+
+    WorkType WorkingType() const { return _workType; }
+    bool IsWorking() const { return isWorking; }
+    bool IsOutOfFuel() const { return outOfFuel; }
+    void SetOutOfFuel(bool value) { outOfFuel = value; }
+    float Force() const { return _force * engineValue; }
+    float Drag() const { return drag; }
+    float DragForce() const { return dragForce; }
+    float WorkedTime() const { return timeCounter; }
+
+    /// The point's share of a template's statistics.
+    void SetValues(const ForceStatistics& statistics, float power);
+    void StartWorking();
+    void StopWorking();
+
+    /// The body the point pushes: the first body on the point or its parents.
+    Engine::Rigidbody* Rigidbody();
+    /// The body whose velocity feeds drag and lift (see baseRigidBody).
+    Engine::IBody* BaseBody();
+
+    /// One physics step of a working point against the given bodies: drag push,
+    /// duration, thrust. `vertical` is the joystick axis, `gravity` the length
+    /// of the gravity vector. Pushes that are not finite are dropped.
+    void Push(Engine::IBody& body, const Engine::IBody* baseBody, float vertical, float dt, float gravity);
+
+    void OnInit() override;
+    void OnLevelStart() override;
+    void OnLevelUpdate(float deltaTime) override;
+    void OnLevelReset() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void DragPush(Engine::IBody& body, float dt, float gravity);
+    Engine::Ref<Engine::Rigidbody> _rigidbody;
+    Engine::Ref<Engine::Rigidbody> siteBody;
+    float timeCounter = 0;
+    bool isWorking = false;
+    bool outOfFuel = false;
+    Engine::Vector3 velocity;
+    float _force = 0, drag = 0, dragForce = 0;
+    Engine::Vector3 lastPos;
+};
+
+}  // namespace Scenes::Flarnow::Scripts::Forces

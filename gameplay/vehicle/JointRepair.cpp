@@ -1,0 +1,149 @@
+#include "gameplay/vehicle/JointRepair.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "game_framework/GameController.h"
+#include "gameplay/vehicle/Assembly.h"
+#include "gameplay/vehicle/Part.h"
+#include "gameplay/vehicle/VehiclePhysics.h"
+
+namespace Scenes::Flarnow::Scripts::Parts {
+
+using GameCore::GameController;
+using GameCore::GameState;
+
+// ---- JointBreakPartSetup ----
+
+void JointBreakPartSetup::OnInit() {
+    myRigidbody = GetComponentInChildren<Engine::Rigidbody>(true);
+    if (myRigidbody) {
+        orgDrag = myRigidbody->drag();
+        orgAngDrag = myRigidbody->angularDrag();
+    }
+    meshCollider = GetComponentInChildren<Engine::MeshCollider>(true);
+    if (meshCollider) orgPhysicsMat = meshCollider->sharedMaterial();
+}
+
+void JointBreakPartSetup::OnLevelStart() {
+    orgJointValues = {};
+    joint = GetComponentInChildren<Engine::ConfigurableJoint>(true);
+    if (!joint) return;
+    orgJointValues.breakForce = joint->breakForce();
+    orgJointValues.X = joint->xMotion();
+    orgJointValues.Y = joint->yMotion();
+    orgJointValues.Z = joint->zMotion();
+    orgJointValues.AX = joint->angularXMotion();
+    orgJointValues.AY = joint->angularYMotion();
+    orgJointValues.AZ = joint->angularZMotion();
+    orgJointValues.connectedBody = joint->connectedBody();
+}
+
+void JointBreakPartSetup::OnJointBreak(float) {
+    if (myRigidbody) {
+        myRigidbody->SetDrag(0);
+        myRigidbody->SetAngularDrag(0);
+    }
+    if (meshCollider) meshCollider->SetSharedMaterial(nullptr);
+    repairRoutine = StartCoroutine(Repair());
+}
+
+Engine::Routine JointBreakPartSetup::Repair() {
+    co_await Engine::Wait::Seconds(repairTime);
+    ResetTransformAndJoint(repairTime);
+}
+
+Engine::Routine JointBreakPartSetup::RestoreBreakForce(Engine::Ref<Engine::ConfigurableJoint> repaired, float delay) {
+    co_await Engine::Wait::Seconds(delay);
+    if (repaired) repaired->SetBreakForce(orgJointValues.breakForce);
+}
+
+void JointBreakPartSetup::ResetTransformAndJoint(float invicibilityTimer) {
+    Part* piece = GetComponentInParent<Part>(true);
+    if (!partInBaseReference && piece) partInBaseReference = piece->BasePlacement();
+    if (partInBaseReference) {
+        Engine::Transform* anchor = partInBaseReference->transform();
+        transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
+    }
+
+    // The piece's own snapshot rebuilds the joint with every setting it had (and
+    // hands back the live one when it did not break, so a rescue adds none);
+    // the parent piece's body is the one to hang on, whatever the joint held at launch.
+    Engine::ConfigurableJoint* repaired = nullptr;
+    if (piece && piece->JointCopy()) {
+        repaired = piece->JointCopy()->Joint();
+    } else if (!(repaired = GetComponentInChildren<Engine::ConfigurableJoint>(true))) {
+        repaired = gameObject()->AddComponent<Engine::ConfigurableJoint>();
+        repaired->SetXMotion(orgJointValues.X);
+        repaired->SetYMotion(orgJointValues.Y);
+        repaired->SetZMotion(orgJointValues.Z);
+        repaired->SetAngularXMotion(orgJointValues.AX);
+        repaired->SetAngularYMotion(orgJointValues.AY);
+        repaired->SetAngularZMotion(orgJointValues.AZ);
+    }
+    if (repaired) {
+        repaired->SetConnectedBody(piece ? piece->ParentRigidBody() : orgJointValues.connectedBody.Get());
+        repaired->SetBreakForce(Engine::Mathf::Infinity);
+        joint = repaired;
+        repairRoutine = StartCoroutine(RestoreBreakForce(repaired, invicibilityTimer));
+    }
+
+    if (myRigidbody) {
+        myRigidbody->SetDrag(orgDrag);
+        myRigidbody->SetAngularDrag(orgAngDrag);
+    }
+    if (meshCollider) meshCollider->SetSharedMaterial(orgPhysicsMat.Get());
+    if (auto* wheel = GetComponentInChildren<Engine::WheelCollider>(true)) wheel->SetEnabled(true);
+}
+
+// ---- CarRescue ----
+
+void CarRescue::OnInit() { rb = GetComponent<Engine::Rigidbody>(); }
+
+void CarRescue::OnEnable() {
+    if (listening) return;
+    GameController::OnGameStateChangedEvent.Add(this, &CarRescue::StateChanged);
+    listening = true;
+}
+
+void CarRescue::OnDisable() {
+    if (!listening) return;
+    GameController::OnGameStateChangedEvent.Remove(this, &CarRescue::StateChanged);
+    listening = false;
+}
+
+void CarRescue::StateChanged(GameState state, const GameCore::StateArgs&) {
+    if (state != GameState::GAMEPLAY_COUNTDOWN) return;
+    jointsObjects.clear();
+    if (auto* site = GetComponentInParent<Base>(true))
+        for (auto* setup : site->GetComponentsInChildren<JointBreakPartSetup>(true)) jointsObjects.emplace_back(setup);
+}
+
+void CarRescue::Rescue() { StartCoroutine(RescueRoutine()); }
+
+Engine::Routine CarRescue::RescueRoutine() {
+    Base* site = Base::Instance();
+    SplinePath* path = site ? site->mainPath.Get() : nullptr;
+    if (!path) co_return;
+    const Engine::Vector3 up{0, 2, 0};
+    float t = path->GetClosestTime(transform()->position());
+    Engine::Vector3 target = path->GetPoint(t) + up;
+    for (auto& setup : jointsObjects)
+        if (setup) setup->ResetTransformAndJoint(jointsInvincibilityAfterReset);
+    if (rb) rb->SetIsKinematic(true);
+    transform()->SetPosition(target);
+    transform()->LookAt(path->GetPoint(t + 0.01f) + up);
+    co_await Engine::Wait::Seconds(0.5);
+    if (rb) rb->SetIsKinematic(false);
+}
+
+}  // namespace Scenes::Flarnow::Scripts::Parts
+
+namespace Zandrel::Scripts::Parts::Utils {
+
+void DisableOnJointBreak::OnLevelReset() {
+    for (auto& object : objToDisable)
+        if (object) object->SetActive(true);
+}
+
+}  // namespace Zandrel::Scripts::Parts::Utils

@@ -1,0 +1,229 @@
+#pragma once
+// The physical pieces of a vehicle and the component on the root object of
+// every placed part template. A piece records its bodies (kinematic, at their
+// local poses) and its joint when registered with the level; at launch it
+// starts its automatic force points, connects its joint to its parent piece's
+// body and frees its bodies; at a restart it drops the joint and goes back to
+// the recorded poses. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DesignerEvent.h"
+#include "engine/Event.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game_framework/GameState.h"
+#include "gameplay/vehicle/ForcePoint.h"
+#include "gameplay/vehicle/LevelElements.h"
+
+
+namespace Scenes::Flarnow::Scripts::Parts {
+
+namespace Connection {
+class ConnectionPointsRoot;
+}
+class Part;
+class JointSnapshot;
+struct BodyState;
+class PartTypeSO;
+class PartTemplateSO;
+
+/// On the root object of every placed template.
+class PartInstance : public Engine::MonoBehaviour,
+                     public Game::Elements::ILevelInit,
+                     public Game::Elements::ILevelStart,
+                     public Game::Elements::ILevelReset {
+public:
+    /// Index of the root piece's connection point of this type where the template stays.
+    int rootPlace = 0;
+    Forces::ForceStatistics forceStatistics;
+    float forceStatisticsMultiplier = 1;
+    /// Raised when the object is destroyed.
+    Engine::Event<PartInstance*> Destroyed;
+
+    /// Every piece on and under the object, in hierarchy order (rebuilt on every call).
+    std::vector<Part*> parts() const;
+    PartTypeSO* PartType();
+    PartTemplateSO* PartTemplate();
+
+    void OnInit() override;
+    void OnLevelStart() override;
+    void OnLevelReset() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void StateChanged(GameCore::GameState state, const GameCore::StateArgs& args);
+    Engine::Ref<PartTypeSO> partType;
+    Engine::Ref<PartTemplateSO> partTemplate;
+    Engine::Ref<Engine::Transform> originParent;
+    bool registered = false;
+};
+
+class Part : public Engine::MonoBehaviour,
+             public Game::Elements::ILevelInit,
+             public Game::Elements::ILevelStart,
+             public Game::Elements::ILevelStop,
+             public Game::Elements::ILevelReset {
+public:
+    Part();
+    ~Part() override;
+
+    /// The piece this one hangs on (the root template's first piece); none on the root.
+    Engine::Ref<Part> parent;
+    std::string breakSound = "GroundHit";
+    /// The anchor on the root piece the placer chose for this piece.
+    Engine::Ref<Engine::GameObject> basePlacement;
+
+    /// Every force point on and under the piece (found on first access).
+    const std::vector<Engine::Ref<Forces::ForcePoint>>& ForcePoints();
+    const std::vector<Engine::Ref<Forces::ForcePoint>>& InputForcePoints() const { return inputForcePoints; }
+    bool HaveJoint() const { return jointCopy != nullptr; }
+    /// The snapshot of the piece's joint, or null when it has none.
+    JointSnapshot* JointCopy() const { return jointCopy.get(); }
+    bool IsStarted() const { return started; }
+    bool IsDestroyed() const { return isDestroyed; }
+    PartInstance* GetPartInstance();
+    PartTypeSO* PartType();
+    /// The first body on or under the piece.
+    Engine::Rigidbody* ChildRigidbody();
+    /// The body of the parent piece; none without a parent.
+    virtual Engine::Rigidbody* ParentRigidBody();
+    Engine::GameObject* BasePlacement() const { return basePlacement.Get(); }
+    float OrderIndex() const;
+
+    virtual void StartWorking();
+    virtual void StopWorking();
+    void SetForceStatistics(const Forces::ForceStatistics& statistics, float power);
+    /// Back to the bodies' recorded state and local poses (nothing once destroyed).
+    void LoadTransform();
+
+    void OnInit() override;
+    void OnLevelStart() override;
+    void OnLevelStop() override;
+    void OnLevelReset() override;
+    void OnJointBreak(float breakForce) override;
+    void OnCollisionEnter(const Engine::Collision& collision) override;
+    void OnDestroy() override;
+
+protected:
+    bool started = false;
+
+private:
+    std::vector<Engine::Ref<Forces::ForcePoint>> forcePoints;
+    bool forcePointsFound = false;
+    std::vector<Engine::Ref<Forces::ForcePoint>> inputForcePoints;
+    std::unique_ptr<JointSnapshot> jointCopy;
+    Engine::Ref<PartInstance> partInstance;
+    Engine::Ref<PartTypeSO> partType;
+    Engine::Ref<Engine::Rigidbody> _rigidbody;
+    std::vector<Engine::Ref<Engine::Rigidbody>> childRigidBodies;
+    std::vector<Engine::Vector3> childRigidBodiesLocalPos;
+    std::vector<Engine::Quaternion> childRigidBodiesLocalRot;
+    std::vector<BodyState> childRigidBodiesState;
+    bool isDestroyed = false;
+};
+
+/// The root piece: it watches for the end of a run and for losing the ground.
+class BasePart : public Part {
+public:
+    Engine::DesignerEvent OutOfGround;
+    float sleepTime = 1;
+    Engine::Ref<Engine::Transform> camFocus;
+    Engine::Ref<Engine::Rigidbody> inputRB;
+
+    Engine::Rigidbody* ParentRigidBody() override { return nullptr; }
+    float SleepTimeCounter() const { return sleepTimeCounter; }
+    bool IsGrounded() const { return isGrounded; }
+    const std::vector<Engine::Ref<Engine::Collider>>& CollidingObjects() const { return collidingObjects; }
+    Connection::ConnectionPointsRoot* ConnectionPoints() const { return connectionPointsRoot.Get(); }
+    /// Shows the connection points exactly when `value` is false.
+    void ToggleConnectionPoint(bool value);
+
+    /// The rest rule for one physics step of `dt` with the root body at `speed`:
+    /// the run ends once the body has stayed below 1 m/s for more than sleepTime.
+    void WatchRest(float speed, float dt);
+    /// The ground ray: 2 m straight down against the ground mask.
+    void WatchGround();
+
+    void OnInit() override;
+    void OnLevelReset() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const Engine::Collision& collision) override;
+    void OnCollisionStay(const Engine::Collision& collision) override;
+    void OnCollisionExit(const Engine::Collision& collision) override;
+    void OnTriggerEnter(Engine::Collider* other) override;
+    void OnTriggerExit(Engine::Collider* other) override;
+
+private:
+    void AddColliding(Engine::Collider* other);
+    void RemoveColliding(Engine::Collider* other);
+    float sleepTimeCounter = 0;
+    bool isGrounded = true;
+    std::vector<Engine::Ref<Engine::Collider>> collidingObjects;
+    Engine::Ref<Connection::ConnectionPointsRoot> connectionPointsRoot;
+};
+
+class WheelPart : public Part {
+public:
+    float maxSpeedChange = 0;
+    float MaxSpeedChange() const { return maxSpeedChange; }
+    void OnInit() override;
+};
+
+/// The pilot.
+class CharacterPart : public Part {};
+
+class AccesoryPart : public Part {
+public:
+    void OnInit() override;
+};
+
+}  // namespace Scenes::Flarnow::Scripts::Parts
+
+namespace Zandrel::Scripts::Parts {
+
+class EnginePart : public Scenes::Flarnow::Scripts::Parts::Part {
+public:
+    float engineForce = 100000;
+    float maxSpeed = 50;
+    float EngineForce() const { return engineForce; }
+    float MaxSpeed() const { return maxSpeed; }
+    void OnInit() override;
+};
+
+/// The record of the vehicle being built, owned by the build site. Pieces
+/// write themselves in at their init; readers get only pieces that are still
+/// part of the build (copies the placer threw away or that died are skipped).
+class BuildedCar {
+public:
+    using Part = Scenes::Flarnow::Scripts::Parts::Part;
+    using BasePart = Scenes::Flarnow::Scripts::Parts::BasePart;
+    using WheelPart = Scenes::Flarnow::Scripts::Parts::WheelPart;
+    using AccesoryPart = Scenes::Flarnow::Scripts::Parts::AccesoryPart;
+
+    /// The latest live piece of each kind written in, or null.
+    BasePart* basePart() const;
+    EnginePart* enginePart() const;
+    AccesoryPart* accesoryPart() const;
+    std::vector<WheelPart*> wheelParts() const;
+
+    void Add(Part* piece);
+    /// Empties the record (every restart).
+    void Reset();
+
+private:
+    template <typename T>
+    static T* Latest(const std::vector<Engine::Ref<T>>& list);
+    std::vector<Engine::Ref<BasePart>> baseParts;
+    std::vector<Engine::Ref<EnginePart>> engineParts;
+    std::vector<Engine::Ref<AccesoryPart>> accesoryParts;
+    std::vector<Engine::Ref<WheelPart>> wheels;
+};
+
+}  // namespace Zandrel::Scripts::Parts
