@@ -1,7 +1,69 @@
 #include "ui/map/MapTypes.h"
 
+#include "engine/TypeRegistry.h"
+#include "ui/map/CratesView.h"
+#include "ui/map/LevelMap.h"
+#include "ui/map/ProgressionScreens.h"
+
 namespace UI {
 
-void RegisterMapTypes() {}
+namespace {
+
+using Engine::TypeRegistry;
+
+void RegisterLevelMapTypes() {
+    using namespace UI::MainMenu::LevelMiniature;
+    TypeRegistry::Class<SimpleProgressBarItem>("UI.MainMenu.LevelMiniature.SimpleProgressBarItem")
+        .Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<SimpleProgressBar>("UI.MainMenu.LevelMiniature.SimpleProgressBar")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&SimpleProgressBar::notCompleteColor>("notCompleteColor")
+        .Field<&SimpleProgressBar::completedColor>("completedColor");
+    TypeRegistry::Class<LevelMiniatureEntryPoint>("UI.MainMenu.LevelMiniature.LevelMiniatureEntryPoint")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&LevelMiniatureEntryPoint::lockRenderer>("lockRenderer")
+        .Method<&LevelMiniatureEntryPoint::OnClicked>("OnClicked");
+    TypeRegistry::Class<LevelsMiniaturesRoot>("UI.MainMenu.LevelMiniature.LevelsMiniaturesRoot")
+        .Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<MiniaturesRaycaster>("UI.MainMenu.LevelMiniature.MiniaturesRaycaster")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&MiniaturesRaycaster::minClickMouseDelta>("minClickMouseDelta");
+    TypeRegistry::Class<MapCameraMover>("UI.MainMenu.LevelMiniature.MapCameraMover")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&MapCameraMover::deltaMultiplier>("deltaMultiplier")
+        .Field<&MapCameraMover::moveDrag>("moveDrag")
+        .Field<&MapCameraMover::minZ>("minZ")
+        .Field<&MapCameraMover::maxZ>("maxZ");
+}
+
+void RegisterCratesViewTypes() {
+    using UI::CratesView::CratesViewHint;
+    using UI::CratesView::CratesViewRewardItem;
+    using View = UI::CratesView::CratesView;
+    TypeRegistry::Class<CratesViewRewardItem>("UI.CratesView.CratesViewRewardItem")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CratesViewRewardItem::text>("text")
+        .Field<&CratesViewRewardItem::additionalText>("additionalText")
+        .Field<&CratesViewRewardItem::additionalText2>("additionalText2")
+        .Field<&CratesViewRewardItem::image>("image")
+        .Field<&CratesViewRewardItem::animator>("animator");
+    TypeRegistry::Class<View>("UI.CratesView.CratesView")
+        .Base<GameCore::UI::Window>()
+        .Field<&View::collectFade>("collectFade")
+        .Field<&View::confirm>("confirm")
+        .Method<&View::Confirm>("Confirm");
+    TypeRegistry::Class<CratesViewHint>("UI.CratesView.CratesViewHint")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CratesViewHint::showDelay>("showDelay")
+        .Field<&CratesViewHint::animator>("animator");
+}
+
+}  // namespace
+
+void RegisterMapTypes() {
+    RegisterLevelMapTypes();
+    RegisterCratesViewTypes();
+    UI::MainMenu::InstallProgressionScreens();
+}
 
 }  // namespace UI

@@ -1,4 +1,7 @@
 # Sources of this area, listed explicitly (paths relative to ui/).
 set(UI_MAP_SOURCES
   map/MapTypes.cpp
+  map/LevelMap.cpp
+  map/CratesView.cpp
+  map/ProgressionScreens.cpp
 )

@@ -1,3 +1,5 @@
 # Test sources of this area (paths relative to tests/ui/).
 set(UI_MAP_TEST_SOURCES
+  map/LevelMapTest.cpp
+  map/CratesViewTest.cpp
 )

@@ -1,0 +1,12 @@
+#pragma once
+// Connects the progression to the user interface: level loads go behind the
+// generic loading window, a finished level returns through the main-menu
+// switch and the new part between runs is confirmed in the reward window.
+
+namespace UI::MainMenu {
+
+/// Installs the loading screen, the main-menu loader and the reward presenter
+/// of the progression (once per process, at start-up).
+void InstallProgressionScreens();
+
+}  // namespace UI::MainMenu
