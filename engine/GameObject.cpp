@@ -70,21 +70,32 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+    // The whole subtree takes its new state first, so that an Awake or OnEnable
+    // already sees its children (and their components) as active; then the
+    // callbacks run object by object in hierarchy order.
+    std::vector<std::pair<Ref<GameObject>, bool>> changed;
+    CollectActivityChanges(parentActive, changed);
+    for (auto& [ref, now] : changed) {
+        GameObject* o = ref.Get();
+        // Components may be added by the callbacks: walk by index. A callback may
+        // also flip an object again; that change has run its own callbacks.
+        for (size_t i = 0; o && o->activeInHierarchy_ == now && i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->IsAlive()) continue;
+            if (now) o->ActivateComponent(c);
+            else o->DeactivateComponent(c);
+        }
+        if (o && !now)  // routines stop with their object's activity, not with their component's enabled flag
+            for (auto& c : o->components_) Runtime::Instance().Routines().StopAll(c.get());
+    }
+}
+
+void GameObject::CollectActivityChanges(bool parentActive, std::vector<std::pair<Ref<GameObject>, bool>>& changed) {
     bool now = !dormant_ && activeSelf_ && parentActive && IsAlive();
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    // Components may be added by the callbacks: walk by index.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (!c->IsAlive()) continue;
-        if (now) ActivateComponent(c);
-        else DeactivateComponent(c);
-        if (activeInHierarchy_ != now) return;  // a callback flipped the object again
-    }
-    if (!now)  // routines stop with their object's activity, not with their component's enabled flag
-        for (auto& c : components_) Runtime::Instance().Routines().StopAll(c.get());
-    auto children = transform_->children();
-    for (Transform* child : children) child->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+    changed.emplace_back(this, now);
+    for (Transform* child : transform_->children()) child->gameObject()->CollectActivityChanges(now, changed);
 }
 
 void GameObject::ActivateComponent(Component* c) {

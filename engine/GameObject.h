@@ -129,6 +129,7 @@ private:
     }
     Component* Attach(Component* component, uint32_t callbackMask);
     void UpdateActiveInHierarchy(bool parentActive);
+    void CollectActivityChanges(bool parentActive, std::vector<std::pair<Ref<GameObject>, bool>>& changed);
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -161,3 +161,24 @@ TEST_F(Lifecycle, ReparentingKeepsWorldPose) {
 }
 
 }  // namespace
+
+namespace {
+
+class ChildCounter : public Engine::MonoBehaviour {
+public:
+    size_t seenInAwake = 0;
+    void Awake() override { seenInAwake = GetComponentsInChildren<EngineTests::Marker>().size(); }
+};
+
+TEST(LifecycleOrder, AwakeSeesTheWholeActivatedHierarchy) {
+    Engine::TestWorld world;
+    Engine::TypeRegistry::Class<ChildCounter>("Tests.ChildCounter").Base<Engine::MonoBehaviour>();
+    world.WriteAsset("Scenes/Tree.json", R"({ "objects": [ { "name": "Top", "components": [ { "type": "Tests.ChildCounter" } ],
+        "children": [ { "name": "A", "components": [ { "type": "Tests.Marker" } ],
+                        "children": [ { "name": "B", "components": [ { "type": "Tests.Marker" } ] } ] } ] } ] })");
+    Engine::SceneManager::LoadScene("Tree");
+    world.Step();
+    EXPECT_EQ(Engine::GameObject::Find("Top")->GetComponent<ChildCounter>()->seenInAwake, 2u);
+}
+
+}  // namespace
