@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Time.h"
+#include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/toolbox/SceneQuery.h"
@@ -28,17 +29,32 @@ JoystickCache& Joystick() {
     static JoystickCache cache;
     return cache;
 }
+/// The scene's on-screen joystick, searched for while none is known.
+struct SceneJoystick : IJoystickAxes {
+    Engine::Ref<Engine::Joystick> stick;
+    float Horizontal() const override { return stick ? stick->Horizontal() : 0; }
+    float Vertical() const override { return stick ? stick->Vertical() : 0; }
+    IJoystickAxes* Find() {
+        if (!stick) stick = GameCore::Utils::FindObjectOfType<Engine::FixedJoystick>();
+        if (!stick) stick = GameCore::Utils::FindObjectOfType<Engine::Joystick>();
+        return stick ? this : nullptr;
+    }
+};
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 IJoystickAxes* FixedJoystick::Get() {
     JoystickCache& cache = Joystick();
+    if (!cache.finder) {
+        static SceneJoystick scene;
+        return scene.Find();
+    }
     if (cache.axes && cache.tracked) {
         auto block = cache.life.lock();
         if (!block || !block->object) cache.axes = nullptr;
     }
     if (!cache.axes) {
-        cache.axes = cache.finder ? cache.finder() : GameCore::Utils::FindObjectOfType<IJoystickAxes>();
+        cache.axes = cache.finder();
         auto* object = dynamic_cast<Engine::Object*>(cache.axes);
         cache.tracked = object != nullptr;
         cache.life = object ? object->LifeBlock() : std::weak_ptr<Engine::detail::Life>();

@@ -37,8 +37,9 @@ public:
     virtual float Vertical() const = 0;
 };
 
-/// The static fixed-joystick accessor: the scene's joystick, searched for only
-/// while none is known (a destroyed one is forgotten).
+/// The static fixed-joystick accessor: the scene's on-screen joystick
+/// (Engine::FixedJoystick, else any Engine::Joystick), searched for only while
+/// none is known (a destroyed one is forgotten).
 class FixedJoystick {
 public:
     static IJoystickAxes* Get();

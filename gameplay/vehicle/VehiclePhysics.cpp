@@ -1,12 +1,16 @@
 #include "gameplay/vehicle/VehiclePhysics.h"
 
-#include "engine/physics/Physics.h"
+#include "game_framework/physics/LayerConfig.h"
+#include "game_framework/physics/PhysicsUtils.h"
 
 namespace Scenes::Flarnow::Scripts::Parts {
 
-bool PhysicsFrozen() { return !Engine::Physics::autoSimulation(); }
+bool PhysicsFrozen() { return GameCore::Utils::PhysicsUtils::Frozen(); }
 
-int GroundLayerMask() { return 1 << 12; }
+int GroundLayerMask() {
+    const GameCore::LayerConfig* config = GameCore::LayerConfig::Instance();
+    return config ? config->GroundLayer().value : 1 << 12;
+}
 
 BodyState::BodyState(const Engine::Rigidbody& body)
     : isKinematic(body.isKinematic()), useGravity(body.useGravity()), velocity(body.velocity()),

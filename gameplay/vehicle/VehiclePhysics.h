@@ -11,9 +11,9 @@
 
 namespace Scenes::Flarnow::Scripts::Parts {
 
-/// Whether physics is frozen (the engine's automatic simulation is off).
+/// Whether the global physics freeze is set.
 bool PhysicsFrozen();
-/// The layer mask of walkable ground (layer 12).
+/// The ground mask of "Configs/LayerConfig" (layer 12 alone when the asset is missing).
 int GroundLayerMask();
 
 /// A body's flags, velocities and drags, to load back at a restart.

@@ -10,6 +10,7 @@
 #include "engine/testing/FakeBody.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
+#include "game_framework/physics/PhysicsUtils.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"
@@ -290,9 +291,9 @@ TEST_F(TestLevel, FrozenPhysicsIsNotRest) {
     world.StepSeconds(0.3);
     auto* root = dynamic_cast<BasePart*>(placer->RootPart()->parts().front());
     level->PlayLevel();
-    Engine::Physics::SetAutoSimulation(false);
+    GameCore::Utils::PhysicsUtils::SetFrozen(true);
     for (int i = 0; i < 100; ++i) root->WatchRest(0, 0.02f);
-    Engine::Physics::SetAutoSimulation(true);
+    GameCore::Utils::PhysicsUtils::SetFrozen(false);
     EXPECT_TRUE(level->IsStarted());
 }
 
