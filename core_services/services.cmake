@@ -12,6 +12,10 @@ set(CORE_SERVICES_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Localization/GameLocalization.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizationConfig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizationService.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizationTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizedLabel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizedLabelController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Localization/LocalizedText.cpp
 )
 
 target_sources(core_services PRIVATE ${CORE_SERVICES_SOURCES})

@@ -7,6 +7,7 @@
 #include "core_services/Localization/GameLocalization.h"
 #include "core_services/Localization/LocalizationConfig.h"
 #include "core_services/Localization/LocalizationService.h"
+#include "core_services/Localization/LocalizationTypes.h"
 #include "core_services/Threading/ComponentHostService.h"
 #include "core_services/Threading/ThreadUtility.h"
 #include "engine/Runtime.h"
@@ -151,6 +152,7 @@ void RegisterComponentsAndRecords() {
         .Base<Engine::MonoBehaviour>()
         .Field<&LanguageBolder::thinThisLanguages>("thinThisLanguages");
     TypeRegistry::Class<FontAutoSizeDisabler>("FontAutoSizeDisabler").Base<Engine::MonoBehaviour>();
+    RegisterLocalizationTypes();
 }
 
 void ResetServiceState() {

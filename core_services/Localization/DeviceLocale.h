@@ -10,6 +10,18 @@
 
 namespace Pelmark::Platform {
 
+/// The device languages the engine names.
+enum class SystemLanguage {
+    Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English,
+    Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hindi, Hungarian, Icelandic, Indonesian,
+    Italian, Japanese, Korean, Latvian, Lithuanian, Malay, Norwegian, Polish, Portuguese, Romanian, Russian,
+    SerboCroatian, Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese,
+    ChineseSimplified, ChineseTraditional, Unknown
+};
+
+/// The engine's name of a system language ("German", "ChineseSimplified").
+std::string SystemLanguageName(SystemLanguage language);
+
 class DeviceLocale {
 public:
     static std::string Locale();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_services/Initialization/CoreService.h"
+#include "core_services/Localization/DeviceLocale.h"
 #include "core_services/Localization/Font.h"
 #include "engine/Event.h"
 #include "engine/math/Format.h"
@@ -64,6 +65,8 @@ public:
     virtual std::string ApplyBiDi(const std::string& text) const = 0;
     virtual std::string ApplyBiDi(const std::string& text, const ILanguage* language) const = 0;
 
+    /// The language named as the engine names that system language ("German").
+    virtual void SetActiveLanguage(Platform::SystemLanguage systemLanguage) = 0;
     virtual void SetActiveLanguage(const std::string& name) = 0;
     virtual void SetActiveLanguage(LanguagePtr language) = 0;
 

@@ -133,6 +133,10 @@ std::vector<std::string> LocalizationService::GetAllLanguageNames() const {
     return names;
 }
 
+void LocalizationService::SetActiveLanguage(Platform::SystemLanguage systemLanguage) {
+    SetActiveLanguage(Platform::SystemLanguageName(systemLanguage));
+}
+
 void LocalizationService::SetActiveLanguage(const std::string& name) { SetActiveLanguage(GetLanguage(name)); }
 
 void LocalizationService::SetActiveLanguage(LanguagePtr language) {

@@ -46,6 +46,7 @@ public:
     std::string ApplyBiDi(const std::string& text) const override;
     std::string ApplyBiDi(const std::string& text, const ILanguage* language) const override;
 
+    void SetActiveLanguage(Platform::SystemLanguage systemLanguage) override;
     void SetActiveLanguage(const std::string& name) override;
     void SetActiveLanguage(LanguagePtr language) override;
 
