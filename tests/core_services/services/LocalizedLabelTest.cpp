@@ -22,10 +22,11 @@ using Localization::Internal::Word;
 // Glyphs of the font "Fake" advance 0.5 x size (5 px at size 10, a blank too);
 // with no line-height offset a line is exactly one font size high.
 const char* kConfig = R"({"diagnostics":{"throwExceptions":false},"localization":{
-  "languages":[{"name":"English"}],
+  "languages":[{"name":"English"},{"name":"German"}],
   "fontsConfiguration":[{"fontName":"Fake","lineHeightOffset":0}],
   "languageTranslationsCollection":{"english":{
-    "greeting":"Hello wonderful world", "triple":"{0}-{1}-{2}", "pair":"{0} {1}"}}}})";
+    "greeting":"Hello wonderful world", "triple":"{0}-{1}-{2}", "pair":"{0} {1}"},
+    "german":{"greeting":"Hallo Welt"}}}})";
 
 class LocalizedLabelTest : public testing::Test {
 protected:
@@ -115,6 +116,24 @@ TEST_F(LocalizedLabelTest, NothingIsLaidOutBeforeTheCoreIsInitialised) {
     Core::Initialize();
     EXPECT_FALSE(localized->controller.IsDirty());
     EXPECT_EQ(localized->label()->text(), "Hello\nwonderful\nworld");
+}
+
+TEST_F(LocalizedLabelTest, ALanguageChangeLaysTheLabelOutAgainUntilItIsDestroyed) {
+    Core::Initialize();
+    auto* localized = MakeLabel(40, 25);
+    localized->controller.wrapMode = WrapMode::Allowed;
+    localized->controller.SetText("greeting");
+    world.Step();
+    EXPECT_TRUE(localized->controller.RegisteredInLocalizationService());
+
+    Core::Localization()->SetActiveLanguage("German");
+    EXPECT_EQ(localized->label()->text(), "Hallo\nWelt");
+    EXPECT_FLOAT_EQ(localized->label()->fontSize, 10) << "two lines of 25 and 20 px fit unscaled";
+
+    Engine::Object::Destroy(localized->gameObject());
+    world.Step();
+    Core::Localization()->SetActiveLanguage("English");  // the destroyed label is not notified
+    Core::Deinitialize();
 }
 
 TEST_F(LocalizedLabelTest, ParametersBeyondTheGivenOnesStay) {

@@ -6,6 +6,8 @@
 #include "core_services/Initialization/ServiceTypes.h"
 #include "core_services/Localization/LocalizedText.h"
 #include "engine/GameObject.h"
+#include "engine/Instantiate.h"
+#include "engine/Resources.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {
@@ -120,6 +122,20 @@ TEST_F(LocalizedTextTest, LegacyKeyFillsAnEmptyTextOnlyAndIsReportedOtherwise) {
     EXPECT_TRUE(world.log().Contains(Engine::LogType::Error,
                                      "LocalizedTextSetter contains legacy localization key (world), but it cannot be "
                                      "restored to already filled localizedText (level)."));
+}
+
+TEST_F(LocalizedTextTest, SetterReadFromDesignerData) {
+    world.WriteAsset("Resources/Caption.json", R"({"objects":[{"name":"Caption","components":[
+      {"type":"Pelmark.Localization.LocalizedTextSetter","fields":{"localizationKey":"",
+        "localizedText":{"entry":{"isValueLocalizedStringKey":true,"localizedStringKey":"level_title"},
+                         "parameters":[{"rawString":"2"},{"isValueLocalizedStringKey":true,"localizedStringKey":"world"}]}}}]}]})");
+    Core::Initialize();
+    auto* prefab = Engine::Resources::Load<Engine::GameObject>("Caption");
+    ASSERT_NE(prefab, nullptr);
+    auto* setter = Engine::Instantiate(prefab)->GetComponent<LocalizedTextSetter>();
+    ASSERT_NE(setter, nullptr);
+    world.Step();
+    EXPECT_EQ(setter->localizedText.Value(), "Level 2 of World");
 }
 
 TEST_F(LocalizedTextTest, SystemLanguageWithoutAConfiguredLanguageChangesNothing) {
