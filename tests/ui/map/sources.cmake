@@ -2,4 +2,5 @@
 set(UI_MAP_TEST_SOURCES
   map/LevelMapTest.cpp
   map/CratesViewTest.cpp
+  map/SampleContentTest.cpp
 )
