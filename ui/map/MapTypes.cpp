@@ -1,6 +1,7 @@
 #include "ui/map/MapTypes.h"
 
 #include "engine/TypeRegistry.h"
+#include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
 #include "ui/map/LevelMap.h"
 #include "ui/map/ProgressionScreens.h"
@@ -58,11 +59,41 @@ void RegisterCratesViewTypes() {
         .Field<&CratesViewHint::animator>("animator");
 }
 
+void RegisterCrateTypes() {
+    using namespace Scenes::Flarnow::Scripts::Crates;
+    TypeRegistry::Class<Crate>("Scenes.Flarnow.Scripts.Crates.Crate")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&Crate::OnLanded>("OnLanded")
+        .Field<&Crate::animator>("animator")
+        .Field<&Crate::crateAnimator>("crateAnimator")
+        .Method<&Crate::Tap>("Tap")
+        .Method<&Crate::CrateLanded>("CrateLanded")
+        .Method<&Crate::OnAnimationCompleted>("OnAnimationCompleted")
+        .Method<&Crate::Restore>("Restore");
+    TypeRegistry::Class<CrateAnimationListener>("Scenes.Flarnow.Scripts.Crates.CrateAnimationListener")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CrateAnimationListener::onBroken>("onBroken")
+        .Method<&CrateAnimationListener::OnBroken>("OnBroken");
+    TypeRegistry::Class<CrateTap>("Scenes.Flarnow.Scripts.Crates.CrateTap")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&CrateTap::Tap>("Tap");
+    TypeRegistry::Class<CratesController>("Scenes.Flarnow.Scripts.Crates.CratesController")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CratesController::cratesWindow>("cratesWindow")
+        .Field<&CratesController::common>("common")
+        .Field<&CratesController::rare>("rare")
+        .Field<&CratesController::epic>("epic")
+        .Field<&CratesController::cratesContainer>("cratesContainer")
+        .Method<&CratesController::Tap>("Tap")
+        .Method<&CratesController::HideAll>("HideAll");
+}
+
 }  // namespace
 
 void RegisterMapTypes() {
     RegisterLevelMapTypes();
     RegisterCratesViewTypes();
+    RegisterCrateTypes();
     UI::MainMenu::InstallProgressionScreens();
 }
 

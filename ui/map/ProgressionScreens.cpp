@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gameplay/progression/ProgressionLinks.h"
+#include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/Window.h"
@@ -44,6 +45,7 @@ void InstallProgressionScreens() {
     ProgressionLinks::SetLoadingScreen(std::make_shared<LoadingWindowScreen>());
     ProgressionLinks::SetMainMenuLoader([] { GameCore::UI::MainMenu::LoadMainMenu(); });
     UI::CratesView::InstallRewardPresenter();
+    Scenes::Flarnow::Scripts::Crates::InstallCratesOpening();
 }
 
 }  // namespace UI::MainMenu

@@ -4,4 +4,5 @@ set(UI_MAP_SOURCES
   map/LevelMap.cpp
   map/CratesView.cpp
   map/ProgressionScreens.cpp
+  map/Crates.cpp
 )

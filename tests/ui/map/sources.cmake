@@ -3,4 +3,5 @@ set(UI_MAP_TEST_SOURCES
   map/LevelMapTest.cpp
   map/CratesViewTest.cpp
   map/SampleContentTest.cpp
+  map/CratesTest.cpp
 )

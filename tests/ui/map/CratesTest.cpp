@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/testing/TestWorld.h"
+#include "game_framework/GameController.h"
+#include "game_framework/toolbox/Currency.h"
+#include "ui/map/Crates.h"
+
+namespace {
+
+using namespace Scenes::Flarnow::Scripts::Crates;
+using GameCore::GameState;
+
+/// A scene with a crate controller and its three crates, each with an animator.
+void WriteCrates(const Engine::TestWorld& world) {
+    std::string crates;
+    for (const char* name : {"Common", "Rare", "Epic"})
+        crates += std::string(crates.empty() ? "" : ", ") + R"({"name": ")" + name +
+                  R"(", "components": [{"type": "Engine.Animator"}, {"type": "Scenes.Flarnow.Scripts.Crates.Crate",
+                     "fields": {"animator": {"ref": "Crates/Container/)" + name + R"(", "component": "Engine.Animator"}}}]})";
+    world.WriteAsset("Scenes/Crates.json", R"({"objects": [{"name": "Crates",
+        "components": [{"type": "Scenes.Flarnow.Scripts.Crates.CratesController", "fields": {
+            "common": {"ref": "Crates/Container/Common", "component": "Scenes.Flarnow.Scripts.Crates.Crate"},
+            "rare": {"ref": "Crates/Container/Rare", "component": "Scenes.Flarnow.Scripts.Crates.Crate"},
+            "epic": {"ref": "Crates/Container/Epic", "component": "Scenes.Flarnow.Scripts.Crates.Crate"},
+            "cratesContainer": {"ref": "Crates/Container"}}}],
+        "children": [{"name": "Container", "children": [)" + crates + "]}]}]}");
+    world.WriteAsset("Resources/Currency/Coins.json",
+                     R"({"type": "GameCore.Currency.CurrencyNode", "name": "Coins", "fields": {"id": "coins"}})");
+}
+
+class CratesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteCrates(world);
+        Engine::SceneManager::LoadScene("Crates");
+        world.Step(2);
+        controller = CratesController::Instance();
+        ASSERT_NE(controller, nullptr);
+        GameCore::GameController::Instance().SetGameState(GameState::GAMEPLAY);
+    }
+    GameState State() { return GameCore::GameController::Instance().CurrentGameState(); }
+    std::vector<Reward> Coins(int amount) {
+        Reward reward;
+        reward.currencyNode = Engine::Resources::Load<GameCore::Currency::CurrencyNode>("Currency/Coins");
+        reward.currencyAmount = amount;
+        return {reward};
+    }
+
+    Engine::TestWorld world;
+    CratesController* controller = nullptr;
+};
+
+struct TapCase {
+    int tap;
+    bool shakes;
+    bool opens;
+    float speed;
+};
+
+TEST_F(CratesTest, TwoTapsShakeTheCrateTheThirdOpensItAndLaterOnesSpeedItUp) {
+    controller->Show(CratesController::CrateType::Common, Coins(10));
+    Crate* crate = controller->GetCrate(CratesController::CrateType::Common);
+    const TapCase cases[] = {{1, true, false, 1.0f}, {2, true, false, 1.0f}, {3, false, true, 1.0f},
+                             {4, false, true, 1.5f}, {5, false, true, 2.0f}};
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.tap);
+        crate->animator->ResetTrigger("Tap");
+        crate->animator->ResetTrigger("Open");
+        controller->Tap();
+        EXPECT_EQ(crate->animator->IsTriggerSet("Tap"), c.shakes);
+        EXPECT_EQ(crate->animator->IsTriggerSet("Open"), c.opens);
+        EXPECT_FLOAT_EQ(crate->animator->speed, c.speed);
+    }
+}
+
+TEST_F(CratesTest, AnUnknownCrateTypeIsRefusedBeforeAnythingChanges) {
+    EXPECT_THROW(controller->Show(static_cast<CratesController::CrateType>(7), Coins(10)), std::out_of_range);
+    EXPECT_EQ(State(), GameState::GAMEPLAY);
+    EXPECT_TRUE(controller->cratesContainer->activeSelf());
+}
+
+TEST_F(CratesTest, AnOpeningGivesItsRewardsOnceAndEndsInTapToPlay) {
+    auto* coins = Engine::Resources::Load<GameCore::Currency::CurrencyNode>("Currency/Coins");
+    int before = coins->Value();
+    int completed = 0;
+    static const int key = 0;
+    CratesController::CrateCompleted.Add(Engine::Delegate<void()>::Keyed(&key, nullptr, [&] { ++completed; }));
+    controller->Show(CratesController::CrateType::Rare, Coins(250));
+    EXPECT_EQ(State(), GameState::CRATE);
+    Crate* crate = controller->GetCrate(CratesController::CrateType::Rare);
+    crate->OnAnimationCompleted();
+    crate->OnAnimationCompleted();  // a replayed opening
+    CratesController::CrateCompleted.RemoveKey(Engine::DelegateKey::Make(&key, static_cast<const void*>(nullptr)));
+    EXPECT_EQ(coins->Value(), before + 250);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(State(), GameState::TAP_TO_PLAY);
+}
+
+TEST_F(CratesTest, TheDepotsCratesOpenTogetherInARareCrate) {
+    int opened = 0;
+    CratesDepot::GiveAllToPlayer([&] { ++opened; });
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(State(), GameState::CRATE);
+    controller->GetCrate(CratesController::CrateType::Rare)->OnAnimationCompleted();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(CratesDepot::IsAnyCrate());
+}
+
+}  // namespace
