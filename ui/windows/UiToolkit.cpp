@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game_framework/sound/Sounds.h"
 
 namespace GameCore::UI::Toolkit {
 
@@ -58,7 +59,10 @@ void RemoveClickListener(Engine::Component* button, const Engine::Delegate<void(
 Engine::Canvas* FirstCanvas(Engine::GameObject* object) { return object->GetComponentInChildren<Engine::Canvas>(true); }
 Engine::Transform* TransformOf(Engine::Canvas* canvas) { return canvas->transform(); }
 
-// The sound system is not part of this build yet: names are accepted and not played.
-void PlaySound(const std::string&) {}
+void PlaySound(const std::string& name) {
+    if (name.empty()) return;
+    if (GameCore::Sounds::SoundsController* sounds = GameCore::Sounds::SoundsController::Instance())
+        sounds->Play(name, 0, 1, Engine::Vector3::Zero());
+}
 
 }  // namespace GameCore::UI::Toolkit

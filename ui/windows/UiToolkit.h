@@ -38,7 +38,9 @@ void RemoveClickListener(Engine::Component* button, const Engine::Delegate<void(
 Engine::Canvas* FirstCanvas(Engine::GameObject* object);
 Engine::Transform* TransformOf(Engine::Canvas* canvas);
 
-/// Plays a named sound through the sound system (no fade, volume 1, at the origin).
+/// Plays a named sound through the sound system's controller (no fade, volume 1,
+/// at the origin); an empty name plays nothing. Without a controller (no
+/// "SoundsController" template) the controller's lookup logs and nothing plays.
 void PlaySound(const std::string& name);
 
 }  // namespace GameCore::UI::Toolkit

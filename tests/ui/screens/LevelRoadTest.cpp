@@ -1,0 +1,240 @@
+// The level interface of the sample data, driven like a player through the
+// headless UI driver: the test level loads its interface, the build view
+// offers every part type once and starts the countdown, the results view shows
+// the run and takes the continue and repeat taps, and scene switches run
+// behind the loading window.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/testing/UiDriver.h"
+#include "game_framework/GameController.h"
+#include "gameplay/progression/LevelChunks.h"
+#include "gameplay/vehicle/Assembly.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/PartsAssets.h"
+#include "ui/screens/GameOverView.h"
+#include "ui/windows/Canvases.h"
+#include "ui/windows/LoadingScreens.h"
+#include "ui/windows/Window.h"
+
+namespace {
+
+using Engine::UiDriver;
+using GameCore::GameController;
+using GameCore::GameState;
+using GameCore::UI::LevelUI;
+using GameCore::UI::LoadSceneButton;
+using GameCore::UI::WindowsManager;
+using Quarrow::Scripts::UI::GameOverView::LevelStatisticsView;
+using Scenes::Flarnow::Scripts::Base;
+using Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics;
+using Scenes::Flarnow::Scripts::Parts::PartsCollectionSO;
+using Scenes::Flarnow::Scripts::Parts::PartTypeSO;
+
+const std::string kUi = "LevelUI(Clone)/";
+const std::string kPart = kUi + "BuildView/Parts/Part0";
+constexpr const char* kLoadFailed = "Something went wrong, did you load correct scene?";
+
+class LevelRoadTest : public ::testing::Test {
+protected:
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    UiDriver ui;
+    std::function<void(std::function<void()>)> savedPresent;
+    std::function<void()> savedComplete;
+    std::vector<GameState> states;
+
+    void SetUp() override {
+        savedPresent = Game::LevelFlow::PresentNewPart;
+        savedComplete = Game::LevelFlow::CompleteLevel;
+        // The new-part reward window belongs to the progression flow: here it confirms at once.
+        Game::LevelFlow::PresentNewPart = [](std::function<void()> done) { done(); };
+        GameController::OnGameStateChangedEvent.Add(Engine::Delegate<void(GameState, const GameCore::StateArgs&)>::Keyed(
+            &states, nullptr, [this](GameState state, const GameCore::StateArgs&) { states.push_back(state); }));
+        GameController::Instance();
+        Engine::SceneManager::LoadScene("TestLevel");
+        ASSERT_TRUE(StepUntil([] { return UiDriver::Find(kUi + "BuildView") != nullptr; }))
+            << "the test level brings its interface up";
+        world.Step(2);  // the panels start and take the pose of the build state
+    }
+
+    void TearDown() override {
+        GameController::OnGameStateChangedEvent.RemoveKey(Engine::DelegateKey::Make(&states, nullptr));
+        Game::LevelFlow::PresentNewPart = savedPresent;
+        Game::LevelFlow::CompleteLevel = savedComplete;
+        LevelStatistics::PlayerPlace = 0;
+    }
+
+    /// Steps frames until `done` holds (at most ten seconds of frames).
+    bool StepUntil(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 600; ++frame) {
+            if (done()) return true;
+            world.Step();
+        }
+        return done();
+    }
+    static GameState State() { return GameController::Instance().CurrentGameState(); }
+    static size_t Placed() { return Base::Instance() ? Base::Instance()->RegisteredInstances().size() : 0; }
+    int Count(GameState state) const { return static_cast<int>(std::count(states.begin(), states.end(), state)); }
+
+    /// Taps the first part of every offered type, then waits for the run to start.
+    void BuildAndLaunch() {
+        for (size_t i = 0; i < PartsCollectionSO::Instance()->Types().size(); ++i) ASSERT_TRUE(ui.Tap(kPart));
+        ASSERT_TRUE(StepUntil([] { return State() == GameState::GAMEPLAY; })) << "the countdown launches the run";
+    }
+    /// Ends the run with `place` and waits for the results to be fully shown.
+    void FinishRun(int place) {
+        Game::LevelBase::instance()->StopLevel();
+        LevelStatistics::PlayerPlace = place;
+        ASSERT_TRUE(StepUntil([] { return State() == GameState::GAME_OVER; }));
+        world.StepSeconds(0.5 + 3 * 0.75 + 0.25);  // the panel's show, then the stars one after another
+    }
+};
+
+TEST_F(LevelRoadTest, BuildViewOffersEachTypeOnceAndStartsTheCountdownAfterTheLast) {
+    const std::vector<PartTypeSO*> types = PartsCollectionSO::Instance()->Types();
+    ASSERT_GE(types.size(), 2u);
+    EXPECT_EQ(State(), GameState::BUILD);
+    EXPECT_TRUE(UiDriver::IsVisible(kUi + "BuildView"));
+    EXPECT_FALSE(UiDriver::IsVisible(kUi + "Hud"));
+    EXPECT_FALSE(UiDriver::IsVisible(kUi + "Results"));
+    for (size_t item = 0; item < 6; ++item)
+        EXPECT_EQ(UiDriver::IsVisible(kUi + "BuildView/Types/Type" + std::to_string(item)), item < types.size())
+            << "type item " << item;
+
+    for (size_t i = 0; i < types.size(); ++i) {
+        const std::string typeItem = kUi + "BuildView/Types/Type" + std::to_string(i);
+        EXPECT_EQ(UiDriver::Text(kUi + "BuildView/Header"), types[i]->nameLocalizationKey);
+        EXPECT_TRUE(UiDriver::Find(typeItem + "/Selected")->activeSelf()) << "type " << i << " is the offered one";
+        const auto templates = PartsCollectionSO::Instance()->GetTemplatesByType(types[i]);
+        EXPECT_EQ(UiDriver::IsVisible(kUi + "BuildView/Parts/Part1"), templates.size() > 1);
+        EXPECT_EQ(State(), GameState::BUILD);
+        ASSERT_TRUE(ui.Tap(kPart));
+        EXPECT_EQ(Placed(), i + 1) << "one part placed for type " << i;
+        if (i + 1 < types.size()) {
+            EXPECT_FALSE(UiDriver::Find(typeItem + "/Selected")->activeSelf()) << "moved on from type " << i;
+        }
+    }
+    EXPECT_EQ(State(), GameState::GAMEPLAY_COUNTDOWN);
+    EXPECT_EQ(Count(GameState::GAMEPLAY_COUNTDOWN), 1);
+
+    // A second tap on the last type's part places nothing and asks for no second countdown.
+    ui.Tap(kPart);
+    world.StepSeconds(0.5);
+    EXPECT_EQ(Placed(), types.size());
+    EXPECT_EQ(Count(GameState::GAMEPLAY_COUNTDOWN), 1);
+    EXPECT_FALSE(UiDriver::IsVisible(kUi + "BuildView"));
+    EXPECT_TRUE(UiDriver::IsVisible(kUi + "Hud/Joystick")) << "the stick is up for the countdown";
+
+    // Every part tap clicked through the sound system ("button" plays the clip "Click").
+    const auto& played = ui.SoundsPlayed();
+    EXPECT_GE(std::count(played.begin(), played.end(), "Click"), 1);
+}
+
+TEST_F(LevelRoadTest, ResultsShowThePlaceAndTheStarsOfTheRunThenRepeatRebuilds) {
+    struct Case {
+        int place;
+        bool won;
+        const char* placeText;
+        int stars;
+    };
+    const Case cases[] = {{1, true, "1st", 3}, {2, true, "2nd", 2}, {3, true, "3rd", 1}, {4, false, "4th", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("place " + std::to_string(c.place));
+        BuildAndLaunch();
+        EXPECT_TRUE(UiDriver::IsVisible(kUi + "Hud/Joystick"));
+        FinishRun(c.place);
+        EXPECT_TRUE(UiDriver::IsVisible(kUi + "Results"));
+        EXPECT_FALSE(UiDriver::IsVisible(kUi + "Hud"));
+        EXPECT_EQ(UiDriver::IsVisible(kUi + "Results/Header/Win"), c.won);
+        EXPECT_EQ(UiDriver::IsVisible(kUi + "Results/Header/Lose"), !c.won);
+        EXPECT_EQ(UiDriver::Text(kUi + "Results/Place/Text"), c.placeText);
+        for (int i = 0; i < 3; ++i) {
+            const std::string star = kUi + "Results/Stars/Star" + std::to_string(i);
+            EXPECT_EQ(UiDriver::IsVisible(star + "/Full"), i < c.stars) << "star " << i;
+            EXPECT_TRUE(UiDriver::IsVisible(star + "/Empty"));
+        }
+        EXPECT_EQ(UiDriver::Text(kUi + "Results/Statistics/Time/Value"),
+                  LevelStatisticsView::FormatTime(std::floor(LevelStatistics::RaceTime())));
+        EXPECT_TRUE(UiDriver::IsInteractable(kUi + "Results/Repeat"));
+
+        const int restarts = Count(GameState::BUILD);
+        ASSERT_TRUE(ui.Tap(kUi + "Results/Repeat"));
+        ui.Tap(kUi + "Results/Repeat");  // a double tap
+        world.StepSeconds(0.6);
+        EXPECT_EQ(Count(GameState::BUILD), restarts + 1) << "one restart";
+        EXPECT_EQ(Placed(), 0u);
+        EXPECT_FALSE(UiDriver::IsVisible(kUi + "Results"));
+        EXPECT_TRUE(UiDriver::IsVisible(kUi + "BuildView"));
+        EXPECT_EQ(UiDriver::Text(kUi + "BuildView/Header"),
+                  PartsCollectionSO::Instance()->Types().front()->nameLocalizationKey)
+            << "the build view starts over at the first type";
+    }
+}
+
+class SceneSwitchRoadTest : public LevelRoadTest {
+protected:
+    int completions = 0;
+
+    /// Continue completes the level by loading `scene` behind the generic loading window.
+    void CompleteBy(const std::string& scene) {
+        Game::LevelFlow::CompleteLevel = [this, scene] {
+            ++completions;
+            auto* loader = Engine::GameObject::Create("NextScene")->AddComponent<LoadSceneButton>();
+            loader->loadingWindow = WindowsManager::Generic().loadingWindow;
+            loader->menuSceneName = scene;
+            loader->LoadMenuScene();
+        };
+    }
+    static bool LoadingShown() {
+        auto* window = WindowsManager::Generic().loadingWindow.Get();
+        return window && window->IsShown();
+    }
+};
+
+TEST_F(SceneSwitchRoadTest, ContinueDoubleTappedLoadsOnceBehindTheLoadingWindow) {
+    CompleteBy("TestLevel");
+    BuildAndLaunch();
+    FinishRun(1);
+    ui.ClearRecords();
+    ASSERT_TRUE(ui.Tap(kUi + "Results/Continue"));
+    ui.Tap(kUi + "Results/Continue");
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(LoadingShown());
+    EXPECT_EQ(State(), GameState::LOADING);
+    world.Step();
+    EXPECT_FALSE(LevelUI::IsLoaded()) << "the level interface goes with the loading state";
+
+    ASSERT_TRUE(StepUntil([this] { return !ui.ScenesLoaded().empty(); }));
+    ASSERT_TRUE(StepUntil([] { return UiDriver::Find(kUi + "BuildView") != nullptr && !LoadingShown(); }));
+    world.Step(2);
+    EXPECT_EQ(ui.ScenesLoaded(), std::vector<std::string>{"TestLevel"}) << "one load";
+    EXPECT_EQ(State(), GameState::BUILD);
+    EXPECT_TRUE(UiDriver::IsVisible(kUi + "BuildView"));
+    EXPECT_EQ(UiDriver::Text(kUi + "BuildView/Header"),
+              PartsCollectionSO::Instance()->Types().front()->nameLocalizationKey);
+    EXPECT_FALSE(UiDriver::IsVisible(kUi + "Results"));
+}
+
+TEST_F(SceneSwitchRoadTest, AFailedLoadBringsTheLoadingWindowDown) {
+    CompleteBy("NoSuchScene");
+    BuildAndLaunch();
+    FinishRun(2);
+    ASSERT_TRUE(ui.Tap(kUi + "Results/Continue"));
+    EXPECT_TRUE(LoadingShown());
+    world.StepSeconds(2);
+    EXPECT_TRUE(world.log().Contains(Engine::LogType::Error, kLoadFailed));
+    EXPECT_FALSE(LoadingShown());
+    EXPECT_FALSE(GameCore::UI::MainMenu::IsSwitching()) << "a later switch may start";
+    EXPECT_EQ(completions, 1);
+}
+
+}  // namespace
