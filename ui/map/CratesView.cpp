@@ -1,6 +1,7 @@
 #include "ui/map/CratesView.h"
 
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiAssets.h"
@@ -152,6 +153,7 @@ void InstallRewardPresenter() {
     Scenes::Flarnow::Scripts::Crates::RewardGiver::SetPresenter(
         [](const std::vector<Reward>& rewards, std::function<void()> confirmed) {
             GameCore::UI::WindowConfig* window = GameCore::UI::WindowsManager::Game().rewardView.Get();
+            if (!window) window = Engine::Resources::Load<GameCore::UI::WindowConfig>(RewardViewPath);
             auto* view = window ? dynamic_cast<CratesView*>(window->GetWindow()) : nullptr;
             if (!view) {
                 Engine::Debug::LogError("The reward window is missing; the new part is given without a confirmation");

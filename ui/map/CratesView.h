@@ -96,8 +96,11 @@ private:
     float hintCooldown = 0;
 };
 
-/// Installs the reward presenter (the rewardView window with this view) for
-/// the new part between runs.
+/// The reward window asset used when the window set names none.
+inline constexpr const char* RewardViewPath = "UI/Map/RewardView";
+
+/// Installs the reward presenter (the window set's rewardView, else the asset
+/// at RewardViewPath, with this view) for the new part between runs.
 void InstallRewardPresenter();
 
 }  // namespace UI::CratesView

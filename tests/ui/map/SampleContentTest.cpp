@@ -4,10 +4,13 @@
 
 #include "core_services/Localization/GameLocalization.h"
 #include "engine/Debug.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Label.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/testing/UiDriver.h"
+#include "ui/map/CratesView.h"
 #include "gameplay/progression/Collectables.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
@@ -116,6 +119,32 @@ TEST_F(SampleContentTest, TheMainMenuShowsTheCurrentWorldOnTheMap) {
     EXPECT_EQ(std::vector<bool>(locked.begin(), locked.begin() + 3), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(minis[0]->GetComponentInChildren<Engine::Label>(true)->text(), "Level 1");
     GameCore::Localization::LocalizationController::Reset();
+}
+
+TEST_F(SampleContentTest, ContinueAfterARunPresentsANewPartThenCompletesTheLevel) {
+    Engine::UiDriver ui;
+    LevelsConfig* levels = Worlds().CurrentWorld()->GetLevelsConfig();
+    levels->LoadCurrentLevel();
+    world.StepSeconds(2);
+    ASSERT_EQ(Engine::SceneManager::GetActiveScene().name(), "World1_Level1");
+    Game::LevelBase::instance()->PlayLevel();
+    world.Step(10);
+    Game::LevelBase::instance()->StopLevel();
+    Game::LevelFlow::Continue();
+    world.StepSeconds(1);
+    for (auto& l : world.log().Lines())
+        if (l.type == Engine::LogType::Error) ADD_FAILURE() << l.message;
+    auto* config = Engine::Resources::Load<GameCore::UI::WindowConfig>(UI::CratesView::RewardViewPath);
+    ASSERT_NE(config, nullptr);
+    auto* view = dynamic_cast<UI::CratesView::CratesView*>(config->GetWindow());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CanClose());
+    ASSERT_EQ(view->RewardsList().size(), 1u);
+    EXPECT_EQ(levels->Configs()[0]->CompletedCounter(), 0) << "the level completes once the part is confirmed";
+    view->Confirm();
+    world.StepSeconds(2);
+    EXPECT_EQ(levels->Configs()[0]->CompletedCounter(), 1);
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "MainMenu");
 }
 
 }  // namespace
