@@ -10,7 +10,9 @@
 #include "engine/ui/Label.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
+#include "gameplay/progression/ProgressionTypes.h"
 #include "ui/map/CratesView.h"
+#include "ui/map/MapTypes.h"
 #include "gameplay/progression/Collectables.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
@@ -122,6 +124,9 @@ TEST_F(SampleContentTest, TheMainMenuShowsTheCurrentWorldOnTheMap) {
 }
 
 TEST_F(SampleContentTest, ContinueAfterARunPresentsANewPartThenCompletesTheLevel) {
+    // other suites replace the level flow's links; put the game's back
+    Gameplay::RegisterProgressionTypes();
+    UI::RegisterMapTypes();
     Engine::UiDriver ui;
     LevelsConfig* levels = Worlds().CurrentWorld()->GetLevelsConfig();
     levels->LoadCurrentLevel();
