@@ -22,6 +22,7 @@
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
 #include "ui/screens/GameOverView.h"
+#include "ui/windows/Buttons.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/Window.h"
@@ -235,6 +236,71 @@ TEST_F(SceneSwitchRoadTest, AFailedLoadBringsTheLoadingWindowDown) {
     EXPECT_FALSE(LoadingShown());
     EXPECT_FALSE(GameCore::UI::MainMenu::IsSwitching()) << "a later switch may start";
     EXPECT_EQ(completions, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using GameCore::UI::InfoMessage;
+using GameCore::UI::WindowConfig;
+
+// The generic windows of the sample manager: each is made on first use under
+// the manager's canvas, shows and comes down again (the info message, which
+// times itself, has its own test).
+TEST(SampleWindowsTest, EachGenericWindowShowsAndHides) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    struct Case {
+        const char* name;
+        Engine::Ref<WindowConfig> WindowsManager::GenericUI::*window;
+    };
+    const Case cases[] = {{"LoadingWindow", &WindowsManager::GenericUI::loadingWindow},
+                          {"ProcessingScreen", &WindowsManager::GenericUI::processingScreen},
+                          {"IdfaPopup", &WindowsManager::GenericUI::idfa}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowConfig* window = (WindowsManager::Generic().*c.window).Get();
+        ASSERT_NE(window, nullptr);
+        const std::string path = std::string("WindowsManager(Clone)/Canvas/") + c.name + "(Clone)";
+        window->Show();
+        world.StepSeconds(0.6);
+        EXPECT_TRUE(window->IsFullyShown());
+        EXPECT_TRUE(UiDriver::IsVisible(path));
+        window->Hide();
+        world.StepSeconds(0.6);
+        EXPECT_FALSE(window->IsShown());
+        EXPECT_FALSE(UiDriver::IsVisible(path));
+    }
+    EXPECT_EQ(world.log().Count(Engine::LogType::Error), 0u);
+}
+
+TEST(SampleWindowsTest, InfoMessageShowsItsTextForItsTimeThenLeaves) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    const std::string path = "WindowsManager(Clone)/Canvas/InfoMessage(Clone)";
+    InfoMessage::Show("Not enough coins", 1.0f);
+    world.StepSeconds(0.5);
+    EXPECT_EQ(UiDriver::Text(path + "/Content/Text"), "Not enough coins");
+    EXPECT_TRUE(UiDriver::IsVisible(path));
+    InfoMessage::Show("Saved", 1.0f);  // a second message while one is up replaces it
+    EXPECT_EQ(UiDriver::Text(path + "/Content/Text"), "Saved");
+    world.StepSeconds(0.8);
+    EXPECT_TRUE(UiDriver::IsVisible(path)) << "the second message has its own time";
+    world.StepSeconds(1.5);
+    EXPECT_FALSE(UiDriver::IsVisible(path));
+}
+
+TEST(SampleWindowsTest, TheTrackingPromptClosesOnItsButton) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    UiDriver ui;
+    WindowConfig* idfa = WindowsManager::Generic().idfa.Get();
+    ASSERT_NE(idfa, nullptr);
+    idfa->Show();
+    world.StepSeconds(0.6);
+    ASSERT_TRUE(ui.Tap("WindowsManager(Clone)/Canvas/IdfaPopup(Clone)/Panel/Ok"));
+    world.StepSeconds(0.6);
+    EXPECT_FALSE(idfa->IsShown());
+    const auto& played = ui.SoundsPlayed();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "Click"), 1);
 }
 
 }  // namespace
