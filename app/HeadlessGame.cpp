@@ -1,14 +1,18 @@
 #include "app/HeadlessGame.h"
 
 #include <fstream>
+#include <iomanip>
 #include <ostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
 #include "engine/Debug.h"
+#include "engine/Clock.h"
 #include "engine/DesignerData.h"
 #include "engine/EngineTypes.h"
 #include "engine/Runtime.h"
@@ -16,24 +20,121 @@
 #include "engine/Time.h"
 #include "game_framework/GameController.h"
 #include "game_framework/GameFrameworkTypes.h"
+#include "game_framework/physics/LayerConfig.h"
+#include "game_framework/toolbox/Currency.h"
+#include "gameplay/GameplayTypes.h"
+#include "gameplay/progression/LevelChunks.h"
+#include "gameplay/progression/ProgressionLinks.h"
+#include "gameplay/progression/WorldsConfigs.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/PartsAssets.h"
+#include "ui/UiTypes.h"
 
 namespace Flarnow {
 
 namespace {
-constexpr const char* kBootScene = "Boot";
-constexpr long kDefaultFrames = 600;
+constexpr const char* kFirstScene = "MainMenu";
+// A run that never ends its levels stops here instead of hanging (an hour of game time).
+constexpr long kFrameLimit = 60L * 60 * 60;
 
 Engine::LogType EchoLevel(const std::string& level) {
     if (level == "error") return Engine::LogType::Error;
     if (level == "info") return Engine::LogType::Log;
     return Engine::LogType::Warning;
 }
+
+std::string Seconds(double s) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << s << " s";
+    return text.str();
+}
+
+using namespace Scenes::Flarnow::Scripts;
 }  // namespace
 
 HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
+HeadlessGame::~HeadlessGame() = default;
+
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
+
+void HeadlessGame::Fail(const std::string& message) {
+    if (!failed_) err_ << "flarnow: " << message << "\n";
+    failed_ = true;
+}
+
+bool HeadlessGame::CheckOptions() {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(options_.assetsDir / "Scenes")) {
+        Fail("no designer data at " + options_.assetsDir.string() + " (expected a Scenes/ folder)");
+        return false;
+    }
+    if (!options_.profile.empty()) {
+        std::ifstream in(options_.profile);
+        if (!in || !nlohmann::json::accept(in)) {
+            Fail("the device profile " + options_.profile.string() + " is missing or not valid JSON");
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    if (ec) {
+        Fail("cannot create the data folder " + options_.dataDir.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+void HeadlessGame::RegisterTypes() {
+    Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    Pelmark::RegisterServiceTypes();
+    GameCore::RegisterTypes();
+    Gameplay::RegisterTypes();
+    UI::RegisterTypes();
+}
+
+void HeadlessGame::Subscribe() {
+    using GameCore::GameState;
+    Engine::DesignerData::OnDataError().Add([this](const std::string& error) { Fail(error); });
+    GameCore::GameController::OnGameStateChangedEvent.Add([this](GameState state, const GameCore::StateArgs&) {
+        Line(std::string("state ") + GameStateName(state));
+        if (state == GameState::GAMEPLAY) Line("run " + std::to_string(++runs_) + " launched");
+        if (state == GameState::GAME_OVER) {
+            Line("run " + std::to_string(runs_) + " ended: " + std::to_string(LevelChunks::LevelStatistics::CollectedCoins) +
+                 " coins, place " + std::to_string(LevelChunks::LevelStatistics::PlayerPlace) + ", " +
+                 Seconds(LevelChunks::LevelStatistics::RaceTime()));
+        }
+        if (state == GameState::BUILD || state == GameState::LOADING) NoteNewParts();
+    });
+    World::ProgressionEvents::CheckpointComplete().Add([this](int chunk) {
+        ++chunkPasses_;
+        Line("chunk " + std::to_string(chunk + 1) + " passed");
+    });
+    World::ProgressionEvents::LevelComplete().Add([this](World::LevelConfig& level) {
+        ++levelsCompleted_;
+        Line("level completed: " + level.sceneName);
+    });
+    World::ProgressionEvents::WorldComplete().Add([this](World::WorldConfig& world) {
+        worldCompleted_ = true;
+        Line("world completed: " + world.Name());
+    });
+    Engine::SceneManager::sceneLoaded().Add(Engine::Delegate<void(Engine::Scene, Engine::LoadSceneMode)>::Keyed(
+        this, nullptr, [this](Engine::Scene, Engine::LoadSceneMode) { StartCore(); }));
+    if (auto* parts = Parts::PartsCollectionSO::Instance())
+        for (auto* type : parts->Types())
+            for (auto* part : parts->GetTemplatesByType(type))
+                if (part->IsUnlocked()) unlockedParts_.insert(part->name());
+}
+
+void HeadlessGame::NoteNewParts() {
+    auto* parts = Parts::PartsCollectionSO::Instance();
+    if (!parts) return;
+    for (auto* type : parts->Types())
+        for (auto* part : parts->GetTemplatesByType(type))
+            if (part->IsUnlocked() && unlockedParts_.insert(part->name()).second) Line("new part: " + part->name());
+}
 
 void HeadlessGame::StartCore() {
     Engine::SceneManager::sceneLoaded().RemoveKey(Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
@@ -47,63 +148,53 @@ void HeadlessGame::StartCore() {
     else Pelmark::Core::Initialize(report);
 }
 
-bool HeadlessGame::Fail(const std::string& message) {
-    if (!failed_) err_ << "flarnow: " << message << "\n";
-    failed_ = true;
-    return false;
+bool HeadlessGame::Done() const {
+    if (failed_) return true;
+    if (options_.levels) return levelsCompleted_ >= *options_.levels;
+    return worldCompleted_;
 }
 
 int HeadlessGame::Run() {
-    namespace fs = std::filesystem;
-    if (!fs::is_directory(options_.assetsDir / "Scenes")) {
-        Fail("no designer data at " + options_.assetsDir.string() + " (expected a Scenes/ folder)");
-        return 2;
-    }
-    if (!options_.profile.empty()) {
-        std::ifstream in(options_.profile);
-        if (!in || !nlohmann::json::accept(in)) {
-            Fail("the device profile " + options_.profile.string() + " is missing or not valid JSON");
-            return 2;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(options_.dataDir, ec);
-    if (ec) {
-        Fail("cannot create the data folder " + options_.dataDir.string() + ": " + ec.message());
-        return 2;
-    }
-
+    if (!CheckOptions()) return 2;
     Engine::Debug::SetEcho(options_.logLevel != "none");
     Engine::Debug::SetEchoLevel(EchoLevel(options_.logLevel));
-    Engine::RegisterTypes();
-    Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes();
-    GameCore::RegisterTypes();
+    RegisterTypes();
 
     Engine::RuntimeOptions runtimeOptions;
     runtimeOptions.assetsDir = options_.assetsDir;
     runtimeOptions.dataDir = options_.dataDir;
     runtimeOptions.randomSeed = options_.seed;
     runtimeOptions.headless = true;
+    // Frames are counted on a manual clock (a fixed 60 fps, deterministic); the
+    // wall clock starts at the real date, so login days and install times are true.
+    Engine::SystemClock system;
+    auto clock = std::make_shared<Engine::ManualClock>(system.UtcNow());
+    clock->SetUtcOffset(system.UtcOffset());
+    runtimeOptions.clock = clock;
     auto& runtime = Engine::Runtime::Start(runtimeOptions);
-
-    Engine::DesignerData::OnDataError().Add([this](const std::string& error) { Fail(error); });
-    GameCore::GameController::OnGameStateChangedEvent.Add(
-        [this](GameCore::GameState state, const GameCore::StateArgs&) { Line(std::string("state ") + GameStateName(state)); });
+    if (auto* layers = GameCore::LayerConfig::Instance()) layers->ApplyLayerNames();
 
     auto& controller = GameCore::GameController::Instance();
     Line("launch " + std::to_string(controller.LaunchCount()) + ", session " + std::to_string(controller.SessionCount()));
-    Engine::SceneManager::sceneLoaded().Add(Engine::Delegate<void(Engine::Scene, Engine::LoadSceneMode)>::Keyed(
-        this, nullptr, [this](Engine::Scene, Engine::LoadSceneMode) { StartCore(); }));
-    Engine::SceneManager::LoadScene(kBootScene);
+    Subscribe();
+    player_ = std::make_unique<AutoPlayer>();
+    Engine::SceneManager::LoadScene(kFirstScene);
 
-    long frames = options_.frames.value_or(kDefaultFrames);
-    for (long i = 0; i < frames && !failed_; ++i) runtime.Step();
+    long limit = options_.frames.value_or(kFrameLimit);
+    long frame = 0;
+    for (; frame < limit && !Done(); ++frame) runtime.Step();
+    bool stuck = !options_.frames && !Done();
+    if (stuck) Fail("the autoplay made no progress within " + std::to_string(kFrameLimit) + " frames");
 
     if (!failed_) {
-        Line(std::string("summary: ") + std::to_string(Engine::Time::frameCount()) + " frames, " +
-             std::to_string(Engine::Time::time()) + " s, state " + GameStateName(controller.CurrentGameState()));
+        auto* coins = GameCore::Currency::CurrencyController::Instance();
+        std::string balance = coins && coins->mainCurrency ? std::to_string(coins->mainCurrency->Value()) : "?";
+        Line("summary: " + std::to_string(Engine::Time::frameCount()) + " frames (" + Seconds(Engine::Time::time()) +
+             "), " + std::to_string(runs_) + " runs, " + std::to_string(chunkPasses_) + " chunk passes, " +
+             std::to_string(levelsCompleted_) + " levels completed" + (worldCompleted_ ? ", world completed" : "") +
+             ", balance " + balance + ", state " + GameStateName(controller.CurrentGameState()));
     }
+    player_.reset();
     runtime.Quit();
     Engine::Runtime::Reset();
     return failed_ ? 1 : 0;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <sstream>
+
 #include "AppRunner.h"
 
 namespace {
@@ -65,23 +67,69 @@ TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
     Scratch scratch;
     auto assets = scratch.path / "assets";
     fs::create_directories(assets / "Scenes");
-    std::ofstream(assets / "Scenes" / "Boot.json") << R"({ "objects": [ { "name": "Boot", "components": [ { "type": "No.Such.Type" } ] } ] })";
+    std::ofstream(assets / "Scenes" / "MainMenu.json") << R"({ "objects": [ { "name": "Map", "components": [ { "type": "No.Such.Type" } ] } ] })";
     auto r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
                             " --frames 10 --log-level none",
                         scratch.path);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("Boot.json: objects[0].components[0].type"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("MainMenu.json: objects[0].components[0].type"), std::string::npos) << r.err;
 
-    std::ofstream(assets / "Scenes" / "Boot.json") << R"({ "objects": [ )";
+    std::ofstream(assets / "Scenes" / "MainMenu.json") << R"({ "objects": [ )";
     r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
                        " --frames 10 --log-level none",
                    scratch.path);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Boot.json: malformed JSON"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("MainMenu.json: malformed JSON"), std::string::npos) << r.err;
 
     r = RunFlarnow("--assets " + Quote((scratch.path / "nowhere").string()) + " --frames 10", scratch.path);
     EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Acceptance;
+
+std::vector<std::string> LinesWith(const std::string& out, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(fragment) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    std::string common = "--data-dir " + Quote(data.string()) + " --log-level none";
+
+    auto first = RunFlarnow(common + " --levels 2", scratch.path);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // The road of a level: build, countdown, flight, results, in that order.
+    auto states = LinesWith(first.out, "] state ");
+    std::string road;
+    for (const auto& s : states) road += s.substr(s.find("state ") + 6) + " ";
+    EXPECT_NE(road.find("BUILD GAMEPLAY_COUNTDOWN GAMEPLAY GAME_OVER"), std::string::npos) << road;
+    EXPECT_EQ(LinesWith(first.out, "level completed").size(), 2u) << first.out;
+    EXPECT_FALSE(LinesWith(first.out, "run 1 ended").empty());
+    EXPECT_FALSE(LinesWith(first.out, "new part: ").empty());
+    EXPECT_FALSE(LinesWith(first.out, "chunk 1 passed").empty());
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1_Level1CompletedCounter"), 2);
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1_Level1_Chunk2_place"), 2);
+
+    // The second run goes on where the first stopped and completes the world.
+    auto second = RunFlarnow(common, scratch.path);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    auto completed = LinesWith(second.out, "level completed");
+    ASSERT_FALSE(completed.empty());
+    EXPECT_NE(completed.front().find("World1_Level2"), std::string::npos) << second.out;
+    EXPECT_EQ(LinesWith(second.out, "world completed: World1").size(), 1u) << second.out;
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World2unlocked"), 1);
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1completeCount"), 1);
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 2);
+    EXPECT_GE(StoredInt(data / "prefs.sqlite", "totalChunkCompleteCount").value_or(0), 8);
 }
 
 }  // namespace

@@ -118,6 +118,13 @@ void LevelMiniatureEntryPoint::OnClicked() {
     LevelsConfig* levels = CurrentLevels();
     if (!levels || !currenLevelConfig) return;
     GameCore::UI::UIButton::ButtonClickedEvent("button");
+    // The level opens at its first chunk not yet completed, so that a level's
+    // chunks are played one after another and its last one unlocks the next level.
+    auto* worlds = Scenes::Flarnow::Scripts::World::WorldsConfigs::Instance();
+    if (auto* chunk = currenLevelConfig->LastNotCompletedChunk(); chunk && worlds) {
+        worlds->Play(chunk);
+        return;
+    }
     levels->SetCurrentConfig(currenLevelConfig.Get());
     levels->LoadCurrentLevel();
 }

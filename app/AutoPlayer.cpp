@@ -1,0 +1,167 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
+#include "engine/media/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game_framework/GameController.h"
+#include "gameplay/progression/WorldsConfigs.h"
+#include "ui/map/CratesView.h"
+#include "ui/map/LevelMap.h"
+#include "ui/screens/AssemblyView.h"
+#include "ui/screens/GameOverView.h"
+
+namespace Flarnow {
+
+using Engine::GameObject;
+using Engine::Input;
+using GameCore::GameState;
+
+namespace {
+constexpr int kFinger = 0;
+constexpr int kSettleFrames = 40;  // a little more than a panel's 0.5 s show
+
+/// Every object of every loaded scene (the persistent one included), depth-first.
+template <typename T>
+std::vector<T*> AllComponents() {
+    std::vector<T*> found;
+    for (auto& scene : Engine::Runtime::Instance().Scenes().All()) {
+        if (scene->handle == Engine::Runtime::Instance().Scenes().Templates()) continue;
+        for (GameObject* root : scene->roots)
+            for (T* c : root->GetComponentsInChildren<T>()) found.push_back(c);
+    }
+    return found;
+}
+
+template <typename T, typename Pred>
+GameObject* FirstPressable(Pred pred) {
+    for (T* c : AllComponents<T>())
+        if (pred(c) && IsPressable(c->gameObject())) return c->gameObject();
+    return nullptr;
+}
+}  // namespace
+
+bool IsPressable(GameObject* object) {
+    if (!object || !object->activeInHierarchy()) return false;
+    if (Engine::CanvasGroup::EffectiveAlpha(object) <= 0.01f) return false;
+    if (auto* selectable = object->GetComponent<Engine::Selectable>()) return selectable->IsInteractable();
+    return true;
+}
+
+Engine::Vector2 ScreenCentre(GameObject* object) {
+    auto* rect = dynamic_cast<Engine::RectTransform*>(object->transform());
+    if (!rect) return {};
+    Engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    return Engine::Vector2((corners[0] + corners[2]) * 0.5f);
+}
+
+AutoPlayer::AutoPlayer() {
+    systemId_ = Engine::Runtime::Instance().AddSystem(Engine::FramePhase::EndOfFrame, [this] { Tick(); });
+}
+
+AutoPlayer::~AutoPlayer() {
+    if (Engine::Runtime::Exists()) Engine::Runtime::Instance().RemoveSystem(systemId_);
+}
+
+void AutoPlayer::Tick() {
+    if (fingerDown_) {  // the second half of a tap
+        Input::InjectTouchUp(kFinger, tapPoint_);
+        fingerDown_ = false;
+        waitFrames_ = kSettleFrames;
+        return;
+    }
+    GameState state = GameCore::GameController::Instance().CurrentGameState();
+    if (state == GameState::GAMEPLAY) {
+        Steer();
+        return;
+    }
+    if (steering_) ReleaseStick();
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    using namespace UI::AssemblyView;
+    using Quarrow::Scripts::UI::GameOverView::ContinueButton;
+    // A confirmation in front of everything else: the reward window.
+    for (auto* view : AllComponents<UI::CratesView::CratesView>()) {
+        if (!view->gameObject()->activeInHierarchy() || !view->CanClose()) continue;
+        if (TapObject(FirstPressable<Engine::Button>([view](Engine::Button* b) {
+                return b->gameObject()->name() == "Confirm" && b->transform()->IsChildOf(view->transform());
+            })))
+            return;
+    }
+    switch (state) {
+        case GameState::BUILD:
+            TapObject(FirstPressable<PartViewItem>([](PartViewItem* p) {
+                return p->PartLink() && p->State() == PartViewItem::ViewState::NotSelected;
+            }));
+            return;
+        case GameState::GAME_OVER:
+            TapObject(FirstPressable<ContinueButton>([](ContinueButton*) { return true; }));
+            return;
+        default:
+            TapMapLevel();
+            return;
+    }
+}
+
+void AutoPlayer::TapAt(Engine::Vector2 point) {
+    tapPoint_ = point;
+    Input::InjectTouchDown(kFinger, tapPoint_);
+    fingerDown_ = true;
+}
+
+bool AutoPlayer::TapObject(GameObject* target) {
+    if (!target) return false;
+    TapAt(ScreenCentre(target));
+    return true;
+}
+
+bool AutoPlayer::TapMapLevel() {
+    using UI::MainMenu::LevelMiniature::LevelsMiniaturesRoot;
+    using Scenes::Flarnow::Scripts::World::WorldsConfigs;
+    if (!LevelsMiniaturesRoot::InstanceExists()) return false;
+    auto* camera = Engine::Camera::main();
+    auto* worlds = WorldsConfigs::Instance();
+    auto* world = worlds ? worlds->CurrentWorld() : nullptr;
+    if (!camera || !world) return false;
+    const auto& entries = LevelsMiniaturesRoot::Instance()->EntryPoints();
+    auto index = static_cast<size_t>(std::max(0, world->LastNotCompletedLevelIndex()));
+    if (index >= entries.size() || !entries[index] || entries[index]->IsLocked()) return false;
+    Engine::Vector3 screen = camera->WorldToScreenPoint(entries[index]->transform()->position());
+    TapAt(Engine::Vector2(screen.x, screen.y));
+    return true;
+}
+
+void AutoPlayer::Steer() {
+    if (!steering_) {
+        auto sticks = AllComponents<Engine::Joystick>();
+        Engine::Joystick* stick = nullptr;
+        for (auto* s : sticks)
+            if (IsPressable(s->gameObject())) stick = s;
+        if (!stick) return;
+        stickCentre_ = ScreenCentre(stick->gameObject());
+        Input::InjectTouchDown(kFinger, stickCentre_);
+        steering_ = true;
+        steerFrames_ = 0;
+        return;
+    }
+    // Forward and up, easing the stick back and forth like a thumb does.
+    ++steerFrames_;
+    float lift = (steerFrames_ / 30) % 2 == 0 ? 120.0f : 60.0f;
+    Input::InjectTouchMove(kFinger, stickCentre_ + Engine::Vector2(150.0f, lift));
+}
+
+void AutoPlayer::ReleaseStick() {
+    Input::InjectTouchUp(kFinger, stickCentre_);
+    steering_ = false;
+}
+
+}  // namespace Flarnow
