@@ -68,6 +68,53 @@ void FixedJoystick::SetFinder(std::function<IJoystickAxes*()> finder) {
     Joystick() = std::move(fresh);
 }
 
+// ---- ForcePointSound ----
+
+namespace {
+void PlayVoice(GameCore::Sounds::SoundSourceItem* voice) {
+    if (!voice) return;
+    if (!voice->gameObject()->activeSelf()) voice->gameObject()->SetActive(true);
+    voice->Play(1, 0);
+}
+}  // namespace
+
+void ForcePointSound::Awake() { Hook(); }
+
+void ForcePointSound::Hook() {
+    if (!start || hooked.Get() == start.Get()) return;
+    if (hooked) hooked->OnUpdate = nullptr;
+    hooked = start;
+    start->OnUpdate = [this](float progress) { Progress(progress); };
+}
+
+void ForcePointSound::Progress(float progress) {
+    if (!loop || loop->IsPlaying()) return;
+    if (startIsPlaying && progress > loopStartPercentage) PlayVoice(loop.Get());
+}
+
+void ForcePointSound::StartSound() {
+    Hook();
+    PlayVoice(start.Get());
+    startIsPlaying = true;
+}
+
+void ForcePointSound::StopSound() {
+    startIsPlaying = false;
+    if (start && start->IsPlaying()) start->Stop(startFadeOut);
+    if (loop && loop->IsPlaying()) loop->Stop(loopFadeOut);
+}
+
+void ForcePointSound::ResetSound() {
+    startIsPlaying = false;
+    if (start && start->IsPlaying()) start->Stop(0);
+    if (loop && loop->IsPlaying()) loop->Stop(0);
+}
+
+void ForcePointSound::OnDestroy() {
+    if (hooked) hooked->OnUpdate = nullptr;
+    hooked.Reset();
+}
+
 // ---- ForcePoint ----
 
 void ForcePoint::SetValues(const ForceStatistics& statistics, float power) {
@@ -81,6 +128,7 @@ void ForcePoint::StartWorking() {
     isWorking = true;
     OnStarted.Invoke();
     started.Invoke(this);
+    if (forcePointSound) forcePointSound->StartSound();
 }
 
 void ForcePoint::StopWorking() {
@@ -88,6 +136,7 @@ void ForcePoint::StopWorking() {
     isWorking = false;
     OnStopped.Invoke();
     stopped.Invoke(this);
+    if (forcePointSound) forcePointSound->StopSound();
 }
 
 Engine::Rigidbody* ForcePoint::Rigidbody() {
@@ -123,6 +172,7 @@ void ForcePoint::OnLevelReset() {
     StopWorking();
     Reseted.Invoke();
     timeCounter = 0;
+    if (forcePointSound) forcePointSound->ResetSound();
 }
 
 void ForcePoint::FixedUpdate() {

@@ -3,7 +3,8 @@
 // point pushes its body along its forward axis by the joystick's vertical axis
 // (thrust), and turns the forward motion of the vehicle's reference body into
 // a push along its drag axis and an optional extra push (drag and lift). All
-// pushes are velocity changes at a position. Main thread only.
+// pushes are velocity changes at a position. A point may carry a start and a
+// loop voice of the sound system (ForcePointSound). Main thread only.
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/IBody.h"
 #include "engine/physics/Rigidbody.h"
+#include "game_framework/sound/Sounds.h"
 #include "gameplay/vehicle/LevelElements.h"
 
 namespace Scenes::Flarnow::Scripts::Forces {
@@ -47,6 +49,40 @@ public:
     static void SetFinder(std::function<IJoystickAxes*()> finder);
 };
 
+/// The start and loop voices of a force point. The start voice plays when the
+/// point starts; once it is past `loopStartPercentage` of its clip the loop
+/// voice joins (while the start is still meant to play). Stopping fades both
+/// out; a reset stops both at once. The voices sit in the vehicle template
+/// (with `disableOnCreate` and `autoReturnToPool` off); a parked voice object
+/// is activated when it is played. Headless the voices are silent, but every
+/// play is announced on Engine::AudioSource::played().
+class ForcePointSound : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<GameCore::Sounds::SoundSourceItem> start;
+    Engine::Ref<GameCore::Sounds::SoundSourceItem> loop;
+    float loopStartPercentage = 0.5f;
+    float startFadeOut = 0.5f;
+    float loopFadeOut = 0.5f;
+
+    bool StartIsPlaying() const { return startIsPlaying; }
+    /// The start voice plays (volume 1, no fade).
+    void StartSound();
+    /// Both voices fade out (start with startFadeOut, loop with loopFadeOut).
+    void StopSound();
+    /// Both voices stop at once.
+    void ResetSound();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    /// Subscribes to the start voice's progress (once per voice).
+    void Hook();
+    void Progress(float progress);
+    bool startIsPlaying = false;
+    Engine::Ref<GameCore::Sounds::SoundSourceItem> hooked;
+};
+
 class ForcePoint : public Engine::MonoBehaviour,
                    public Game::Elements::ILevelInit,
                    public Game::Elements::ILevelStart,
@@ -65,6 +101,8 @@ public:
     bool useLookAtVector = false;
     Engine::Vector3 lookAtVector;
     WorkType _workType = WorkType::AUTOMATIC;
+    /// Optional: its start and loop voices follow the point's start, stop and reset.
+    Engine::Ref<ForcePointSound> forcePointSound;
     Engine::DesignerEvent OnStarted, OnStopped, OutOfTime, Reseted;
     Engine::Event<ForcePoint*> started, stopped;
     /// The body whose motion feeds drag and lift; unset: the root piece's body.

@@ -6,7 +6,6 @@
 #include "game_framework/GameController.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/Part.h"
-#include "gameplay/vehicle/VehiclePhysics.h"
 
 namespace Scenes::Flarnow::Scripts::Parts {
 
@@ -27,6 +26,7 @@ void JointBreakPartSetup::OnInit() {
 
 void JointBreakPartSetup::OnLevelStart() {
     orgJointValues = {};
+    ownCopy.reset();
     joint = GetComponentInChildren<Engine::ConfigurableJoint>(true);
     if (!joint) return;
     orgJointValues.breakForce = joint->breakForce();
@@ -37,6 +37,9 @@ void JointBreakPartSetup::OnLevelStart() {
     orgJointValues.AY = joint->angularYMotion();
     orgJointValues.AZ = joint->angularZMotion();
     orgJointValues.connectedBody = joint->connectedBody();
+    Part* piece = GetComponentInParent<Part>(true);
+    if (!piece || !piece->JointCopy())
+        ownCopy = std::make_unique<GameCore::Utils::Copies::ConfigurableJointCopy>(joint.Get());
 }
 
 void JointBreakPartSetup::OnJointBreak(float) {
@@ -66,22 +69,12 @@ void JointBreakPartSetup::ResetTransformAndJoint(float invicibilityTimer) {
         transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
     }
 
-    // The piece's own snapshot rebuilds the joint with every setting it had (and
-    // hands back the live one when it did not break, so a rescue adds none);
-    // the parent piece's body is the one to hang on, whatever the joint held at launch.
-    Engine::ConfigurableJoint* repaired = nullptr;
-    if (piece && piece->JointCopy()) {
-        repaired = piece->JointCopy()->Joint();
-    } else if (!(repaired = GetComponentInChildren<Engine::ConfigurableJoint>(true))) {
-        repaired = gameObject()->AddComponent<Engine::ConfigurableJoint>();
-        repaired->SetXMotion(orgJointValues.X);
-        repaired->SetYMotion(orgJointValues.Y);
-        repaired->SetZMotion(orgJointValues.Z);
-        repaired->SetAngularXMotion(orgJointValues.AX);
-        repaired->SetAngularYMotion(orgJointValues.AY);
-        repaired->SetAngularZMotion(orgJointValues.AZ);
-    }
-    if (repaired) {
+    // The joint's copy rebuilds it with every setting it had (and hands back
+    // the live one when it did not break, so a rescue adds none); the parent
+    // piece's body is the one to hang on, whatever the joint held at launch.
+    GameCore::Utils::Copies::ConfigurableJointCopy* copy =
+        piece && piece->JointCopy() ? piece->JointCopy() : ownCopy.get();
+    if (Engine::ConfigurableJoint* repaired = copy ? copy->Joint() : nullptr) {
         repaired->SetConnectedBody(piece ? piece->ParentRigidBody() : orgJointValues.connectedBody.Get());
         repaired->SetBreakForce(Engine::Mathf::Infinity);
         joint = repaired;

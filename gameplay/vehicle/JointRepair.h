@@ -2,10 +2,11 @@
 // Repair of vehicle pieces whose joint broke in flight, and the rescue that
 // puts the vehicle back on the level's path. A broken piece loses its drag;
 // after `repairTime` it is put back at its anchor on the root piece with its
-// joint rebuilt (every recorded setting, connected to its parent piece's body),
-// unbreakable for a short while and then with the break force it had at
-// launch. Main thread only.
+// joint rebuilt from the framework's joint copy (every recorded setting,
+// connected to its parent piece's body), unbreakable for a short while and
+// then with the break force it had at launch. Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "engine/Event.h"
@@ -15,12 +16,14 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/GameState.h"
+#include "game_framework/physics/ConfigurableJointCopy.h"
 #include "gameplay/vehicle/LevelElements.h"
 
 
 namespace GameplayUtils {
 
-/// The joint values recorded at launch.
+/// The joint values recorded at launch (the rebuild itself uses every
+/// setting of the joint's copy).
 struct ImportantJointValues {
     float breakForce = Engine::Mathf::Infinity;
     Engine::ConfigurableJointMotion X = Engine::ConfigurableJointMotion::Locked;
@@ -48,8 +51,9 @@ public:
 
     const GameplayUtils::ImportantJointValues& RecordedJoint() const { return orgJointValues; }
 
-    /// Puts the piece back at its anchor with its joint rebuilt; the joint
-    /// cannot break for `invicibilityTimer` seconds.
+    /// Puts the piece back at its anchor with its joint rebuilt (the live one
+    /// when it held); the joint cannot break for `invicibilityTimer` seconds.
+    /// A piece that had no joint at launch gets none.
     void ResetTransformAndJoint(float invicibilityTimer);
 
     void OnInit() override;
@@ -67,6 +71,8 @@ private:
     Engine::Ref<Engine::Rigidbody> myRigidbody;
     float orgDrag = 0, orgAngDrag = 0;
     Engine::Ref<Engine::ConfigurableJoint> joint;
+    /// The copy of the launch joint when no piece holds one for this object.
+    std::unique_ptr<GameCore::Utils::Copies::ConfigurableJointCopy> ownCopy;
 };
 
 /// The debug rescue: puts every piece back at its anchor, then the vehicle

@@ -6,6 +6,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/GameController.h"
+#include "game_framework/physics/ConfigurableJointCopy.h"
+#include "game_framework/physics/PhysicsUtils.h"
+#include "game_framework/sound/Sounds.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/VehiclePhysics.h"
@@ -15,6 +18,8 @@ namespace Scenes::Flarnow::Scripts::Parts {
 using Forces::ForcePoint;
 using GameCore::GameController;
 using GameCore::GameState;
+using GameCore::Utils::PhysicsUtils;
+using GameCore::Utils::Copies::ConfigurableJointCopy;
 
 namespace {
 Zandrel::Scripts::Parts::BuildedCar* Record() {
@@ -82,6 +87,19 @@ void PartInstance::OnDestroy() {
     if (Game::LevelBase* level = Game::LevelBase::instance()) level->RemoveElement(gameObject());
 }
 
+// ---- PartDestruction ----
+
+PartDestruction::PartDestruction(Engine::GameObject* owner, std::string collisionSound)
+    : owner(owner), collisionSound(std::move(collisionSound)) {}
+
+float PartDestruction::Hit(const Engine::Collision& collision) {
+    const float x = collision.impulse.SqrMagnitude() * CollisionImpulseMultiplier;
+    if (x > 1)
+        if (auto* sounds = GameCore::Sounds::SoundsController::Instance())
+            sounds->Play(collisionSound, 0, x / 100, Engine::Vector3::Zero());
+    return x;
+}
+
 // ---- Part ----
 
 Part::Part() = default;
@@ -125,16 +143,20 @@ void Part::OnInit() {
     childRigidBodies.clear();
     childRigidBodiesLocalPos.clear();
     childRigidBodiesLocalRot.clear();
-    childRigidBodiesState.clear();
-    for (Engine::Rigidbody* body : GetComponentsInChildren<Engine::Rigidbody>(true)) {
+    destruction = std::make_unique<PartDestruction>(gameObject(), breakSound);
+    std::vector<Engine::Rigidbody*> bodies = GetComponentsInChildren<Engine::Rigidbody>(true);
+    for (Engine::Rigidbody* body : bodies) {
         childRigidBodies.emplace_back(body);
         childRigidBodiesLocalPos.push_back(body->transform()->localPosition());
         childRigidBodiesLocalRot.push_back(body->transform()->localRotation());
         body->SetIsKinematic(true);
-        childRigidBodiesState.emplace_back(*body);
     }
     if (auto* joint = GetComponentInChildren<Engine::ConfigurableJoint>(true))
-        jointCopy = std::make_unique<JointSnapshot>(*joint);
+        jointCopy = std::make_unique<ConfigurableJointCopy>(joint);
+    // A body can be registered once only: a snapshot taken earlier (a second
+    // init of the same piece) is dropped so the registry holds this one.
+    PhysicsUtils::UnregisterRigidBody(bodies);
+    PhysicsUtils::RegisterRigidBody(bodies);
     inputForcePoints.clear();
     for (const auto& point : ForcePoints())
         if (point && point->WorkingType() == ForcePoint::WorkType::INPUT) inputForcePoints.push_back(point);
@@ -171,7 +193,7 @@ void Part::LoadTransform() {
     for (size_t i = 0; i < childRigidBodies.size(); ++i) {
         Engine::Rigidbody* body = childRigidBodies[i].Get();
         if (!body) continue;
-        childRigidBodiesState[i].Load(*body);
+        PhysicsUtils::RestoreRigidBody(body, false);
         body->transform()->SetLocalPosition(childRigidBodiesLocalPos[i]);
         body->transform()->SetLocalRotation(childRigidBodiesLocalRot[i]);
     }
@@ -185,10 +207,14 @@ void Part::OnJointBreak(float) {
     if (!isDestroyed) StopWorking();
 }
 
-void Part::OnCollisionEnter(const Engine::Collision&) {}
+void Part::OnCollisionEnter(const Engine::Collision& collision) {
+    if (destruction) destruction->Hit(collision);
+}
 
 void Part::OnDestroy() {
     isDestroyed = true;
+    for (const auto& body : childRigidBodies)
+        if (body) PhysicsUtils::UnregisterRigidBody(body.Get());
     if (Game::LevelBase* level = Game::LevelBase::instance()) level->RemoveElement(gameObject());
 }
 

@@ -4,7 +4,7 @@
 // local poses) and its joint when registered with the level; at launch it
 // starts its automatic force points, connects its joint to its parent piece's
 // body and frees its bodies; at a restart it drops the joint and goes back to
-// the recorded poses. Main thread only.
+// the recorded poses. Impacts play the piece's sound. Main thread only.
 
 #include <memory>
 #include <string>
@@ -21,14 +21,16 @@
 #include "gameplay/vehicle/LevelElements.h"
 
 
+namespace GameCore::Utils::Copies {
+class ConfigurableJointCopy;
+}
+
 namespace Scenes::Flarnow::Scripts::Parts {
 
 namespace Connection {
 class ConnectionPointsRoot;
 }
 class Part;
-class JointSnapshot;
-struct BodyState;
 class PartTypeSO;
 class PartTemplateSO;
 
@@ -65,6 +67,25 @@ private:
     bool registered = false;
 };
 
+/// The collision logic of a piece: every impact plays the piece's sound by
+/// name through the sound system, louder with the impulse. Owned by its piece.
+class PartDestruction {
+public:
+    static constexpr float MaxBlandShapeValue = 250;
+    static constexpr float MaxBlandShapeChangeValue = 75;
+    static constexpr float CollisionImpulseMultiplier = 100;
+
+    PartDestruction(Engine::GameObject* owner, std::string collisionSound);
+    /// x = squared impulse length x 100; above 1 the sound plays at volume x / 100
+    /// (fade 0, at the origin). Returns x.
+    float Hit(const Engine::Collision& collision);
+    const std::string& CollisionSound() const { return collisionSound; }
+
+private:
+    Engine::Ref<Engine::GameObject> owner;
+    std::string collisionSound;
+};
+
 class Part : public Engine::MonoBehaviour,
              public Game::Elements::ILevelInit,
              public Game::Elements::ILevelStart,
@@ -85,7 +106,9 @@ public:
     const std::vector<Engine::Ref<Forces::ForcePoint>>& InputForcePoints() const { return inputForcePoints; }
     bool HaveJoint() const { return jointCopy != nullptr; }
     /// The snapshot of the piece's joint, or null when it has none.
-    JointSnapshot* JointCopy() const { return jointCopy.get(); }
+    GameCore::Utils::Copies::ConfigurableJointCopy* JointCopy() const { return jointCopy.get(); }
+    /// The collision logic, made at init (null before).
+    PartDestruction* Destruction() const { return destruction.get(); }
     bool IsStarted() const { return started; }
     bool IsDestroyed() const { return isDestroyed; }
     PartInstance* GetPartInstance();
@@ -100,7 +123,8 @@ public:
     virtual void StartWorking();
     virtual void StopWorking();
     void SetForceStatistics(const Forces::ForceStatistics& statistics, float power);
-    /// Back to the bodies' recorded state and local poses (nothing once destroyed).
+    /// Back to the bodies' recorded state (the framework's snapshot registry,
+    /// without transform data) and local poses (nothing once destroyed).
     void LoadTransform();
 
     void OnInit() override;
@@ -118,14 +142,14 @@ private:
     std::vector<Engine::Ref<Forces::ForcePoint>> forcePoints;
     bool forcePointsFound = false;
     std::vector<Engine::Ref<Forces::ForcePoint>> inputForcePoints;
-    std::unique_ptr<JointSnapshot> jointCopy;
+    std::unique_ptr<GameCore::Utils::Copies::ConfigurableJointCopy> jointCopy;
+    std::unique_ptr<PartDestruction> destruction;
     Engine::Ref<PartInstance> partInstance;
     Engine::Ref<PartTypeSO> partType;
     Engine::Ref<Engine::Rigidbody> _rigidbody;
     std::vector<Engine::Ref<Engine::Rigidbody>> childRigidBodies;
     std::vector<Engine::Vector3> childRigidBodiesLocalPos;
     std::vector<Engine::Quaternion> childRigidBodiesLocalRot;
-    std::vector<BodyState> childRigidBodiesState;
     bool isDestroyed = false;
 };
 

@@ -67,6 +67,13 @@ void RegisterForceTypes() {
         .Field<&ForceStatistics::Drag>("Drag")
         .Field<&ForceStatistics::DragForce>("DragForce");
     TypeRegistry::Interface<IJoystickAxes>("Scenes.Flarnow.Scripts.Forces.IJoystickAxes");
+    TypeRegistry::Class<ForcePointSound>("Scenes.Flarnow.Scripts.Forces.ForcePointSound")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&ForcePointSound::start>("start")
+        .Field<&ForcePointSound::loop>("loop")
+        .Field<&ForcePointSound::loopStartPercentage>("loopStartPercentage")
+        .Field<&ForcePointSound::startFadeOut>("startFadeOut")
+        .Field<&ForcePointSound::loopFadeOut>("loopFadeOut");
     TypeRegistry::Class<ForcePoint>("Scenes.Flarnow.Scripts.Forces.ForcePoint")
         .Base<Engine::MonoBehaviour>()
         .Implements<ILevelInit>().Implements<ILevelStart>().Implements<ILevelUpdate>().Implements<ILevelReset>()
@@ -79,6 +86,7 @@ void RegisterForceTypes() {
         .Field<&ForcePoint::useLookAtVector>("useLookAtVector")
         .Field<&ForcePoint::lookAtVector>("lookAtVector")
         .Field<&ForcePoint::_workType>("_workType")
+        .Field<&ForcePoint::forcePointSound>("forcePointSound")
         .Field<&ForcePoint::OnStarted>("OnStarted")
         .Field<&ForcePoint::OnStopped>("OnStopped")
         .Field<&ForcePoint::OutOfTime>("OutOfTime")

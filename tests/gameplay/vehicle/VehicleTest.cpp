@@ -6,11 +6,14 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/media/Audio.h"
 #include "engine/physics/Physics.h"
 #include "engine/testing/FakeBody.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
+#include "game_framework/physics/ConfigurableJointCopy.h"
 #include "game_framework/physics/PhysicsUtils.h"
+#include "game_framework/sound/Sounds.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"
@@ -144,6 +147,113 @@ TEST_F(ForcePointFormulas, ADurationEndsThePushesOnce) {
     EXPECT_EQ(thrusts, (std::vector<size_t>{1, 1, 0, 0, 0}));
     EXPECT_EQ(outOfTime, 1);
     EXPECT_FALSE(point->IsWorking());
+}
+
+// ---- the force point's voices ----
+
+/// Records every clip that starts playing.
+struct PlayedClips {
+    PlayedClips() {
+        Engine::AudioSource::played().Add(Engine::Delegate<void(Engine::AudioSource*, Engine::AudioClip*)>::Keyed(
+            this, nullptr, [this](Engine::AudioSource*, Engine::AudioClip* clip) {
+                names.push_back(clip ? clip->name() : "(none)");
+            }));
+    }
+    ~PlayedClips() { Engine::AudioSource::played().RemoveTarget(this); }
+    std::vector<std::string> names;
+};
+
+class ForcePointVoices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* object = Engine::GameObject::Create("Point");
+        point = object->AddComponent<ForcePoint>();
+        sound = object->AddComponent<Forces::ForcePointSound>();
+        sound->start = Voice("EngineStart", 1.0f, object);
+        sound->loop = Voice("EngineLoop", 2.0f, object);
+        point->forcePointSound = sound;
+    }
+
+    /// A voice placed in the vehicle template: it neither parks nor returns itself.
+    GameCore::Sounds::SoundSourceItem* Voice(const std::string& clipName, float length, Engine::GameObject* parent) {
+        auto* object = Engine::GameObject::Create(clipName, parent->transform());
+        auto* audio = object->AddComponent<Engine::AudioSource>();
+        audio->playOnAwake = false;
+        auto* clip = Engine::ScriptableObject::CreateInstance<Engine::AudioClip>();
+        clip->SetName(clipName);
+        clip->length = length;
+        audio->clip = clip;
+        auto* voice = object->AddComponent<GameCore::Sounds::SoundSourceItem>();
+        voice->disableOnCreate = false;
+        voice->autoReturnToPool = false;
+        return voice;
+    }
+
+    Engine::TestWorld world;
+    PlayedClips played;
+    ForcePoint* point = nullptr;
+    Forces::ForcePointSound* sound = nullptr;
+};
+
+TEST_F(ForcePointVoices, TheLoopJoinsHalfWayThroughTheStart) {
+    point->StartWorking();
+    EXPECT_EQ(played.names, (std::vector<std::string>{"EngineStart"}));
+    EXPECT_TRUE(sound->StartIsPlaying());
+    world.StepSeconds(0.4);
+    EXPECT_FALSE(sound->loop->IsPlaying()) << "the start clip is not half through yet";
+    world.StepSeconds(0.2);
+    EXPECT_TRUE(sound->loop->IsPlaying());
+    EXPECT_EQ(played.names, (std::vector<std::string>{"EngineStart", "EngineLoop"}));
+
+    point->StartWorking();
+    EXPECT_EQ(played.names.size(), 2u) << "a working point restarts no sound";
+}
+
+TEST_F(ForcePointVoices, StoppingFadesBothVoicesAndAResetSilencesThemAtOnce) {
+    point->StartWorking();
+    world.StepSeconds(0.6);
+    point->StopWorking();
+    EXPECT_FALSE(sound->StartIsPlaying());
+    EXPECT_TRUE(sound->start->IsFading());
+    EXPECT_TRUE(sound->loop->IsFading());
+    world.StepSeconds(0.6);
+    EXPECT_FALSE(sound->start->Audio()->isPlaying());
+    EXPECT_FALSE(sound->loop->Audio()->isPlaying());
+    EXPECT_EQ(played.names.size(), 2u) << "no loop once the start was stopped";
+
+    point->StartWorking();
+    world.StepSeconds(0.6);
+    point->OnLevelReset();
+    EXPECT_FALSE(sound->start->Audio()->isPlaying());
+    EXPECT_FALSE(sound->loop->Audio()->isPlaying());
+    EXPECT_FALSE(sound->start->IsFading());
+}
+
+// ---- impacts ----
+
+TEST(PieceImpacts, AHardImpactPlaysThePiecesSoundAndASoftOneDoesNot) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    PlayedClips played;
+    ASSERT_NE(GameCore::Sounds::SoundsController::Instance(), nullptr);
+    auto* object = Engine::GameObject::Create("Piece");
+    object->AddComponent<Engine::Rigidbody>();
+    Part* piece = object->AddComponent<Part>();
+    piece->OnInit();
+    ASSERT_NE(piece->Destruction(), nullptr);
+    EXPECT_EQ(piece->Destruction()->CollisionSound(), "GroundHit");
+
+    Engine::Collision soft;
+    soft.impulse = {0, std::sqrt(0.005f), 0};  // x = 0.5
+    piece->OnCollisionEnter(soft);
+    EXPECT_TRUE(played.names.empty());
+
+    Engine::Collision hard;
+    hard.impulse = {0, std::sqrt(2.0f), 0};  // x = 200: volume 2, clamped to full
+    piece->OnCollisionEnter(hard);
+    EXPECT_EQ(played.names, (std::vector<std::string>{"GroundHit"}));
+    auto voices = GameCore::Sounds::SoundsController::Instance()->FindSource("GroundHit")->Released();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_FLOAT_EQ(voices.front()->Volume(), 1.0f);
 }
 
 // ---- the vehicle in the test level ----
@@ -328,6 +438,28 @@ TEST_F(TestLevel, ABrokenWheelIsRepairedWithItsRecordedJoint) {
     world.StepSeconds(1.05);
     EXPECT_FLOAT_EQ(repaired->breakForce(), 30000) << "the break force recorded at launch";
     EXPECT_FLOAT_EQ(wheel->ChildRigidbody()->angularDrag(), 0.2f);
+}
+
+TEST_F(TestLevel, APieceLoadsTheBodyStateRecordedInTheFrameworkRegistry) {
+    placer->Place(Template("RootBase"));
+    PartInstance* engine = placer->Place(Template("Engine"));
+    world.StepSeconds(0.3);
+    Part* piece = engine->parts().front();
+    Engine::Rigidbody* body = piece->ChildRigidbody();
+    ASSERT_NE(GameCore::Utils::PhysicsUtils::GetSavedData(body), nullptr) << "registered at init";
+    const Vector3 localPosition = body->transform()->localPosition();
+    const float drag = body->drag();
+    level->PlayLevel();
+    ASSERT_FALSE(body->isKinematic());
+    world.StepSeconds(0.5);
+    body->SetDrag(drag + 3);
+    body->SetUseGravity(false);
+
+    piece->LoadTransform();
+    EXPECT_TRUE(body->isKinematic()) << "the state recorded at init";
+    EXPECT_TRUE(body->useGravity());
+    EXPECT_FLOAT_EQ(body->drag(), drag);
+    ExpectNear(body->transform()->localPosition(), localPosition, "local pose");
 }
 
 TEST_F(TestLevel, RescueAddsNoJointToPiecesThatHeld) {
