@@ -219,4 +219,20 @@ void ForcePoint::OnDestroy() {
     if (Game::LevelBase* level = Game::LevelBase::instance()) level->RemoveElement({static_cast<Game::Elements::ILevelElement*>(this)});
 }
 
+// ---- ExplosionForce ----
+
+Engine::Event<float, Vector3, float> ExplosionForce::ExplosionEvent;
+
+void ExplosionForce::Explode() {
+    if (exploded) return;
+    exploded = true;
+    if (useAudio)
+        if (auto* sounds = GameCore::Sounds::SoundsController::Instance()) sounds->Play(audioEffect, 0, 1, Vector3::Zero());
+    if (explosion) explosion->Play(true);
+    const Vector3 at = transform()->position();
+    for (Engine::Rigidbody* body : GameCore::Utils::FindObjectsOfType<Engine::Rigidbody>())
+        if (Vector3::Distance(body->position(), at) <= radius) body->AddExplosionForce(force, at, radius);
+    ExplosionEvent.Invoke(force, at, radius);
+}
+
 }  // namespace Scenes::Flarnow::Scripts::Forces

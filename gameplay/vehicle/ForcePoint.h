@@ -13,6 +13,7 @@
 #include "engine/Event.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/math/Math.h"
+#include "engine/media/Media.h"
 #include "engine/physics/IBody.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/sound/Sounds.h"
@@ -150,6 +151,31 @@ private:
     Engine::Vector3 velocity;
     float _force = 0, drag = 0, dragForce = 0;
     Engine::Vector3 lastPos;
+};
+
+/// A one-shot explosion: sound, particles and a push on every body in reach.
+/// Reached through designer event bindings; once until the next restart.
+class ExplosionForce : public Engine::MonoBehaviour, public Game::Elements::ILevelReset {
+public:
+    /// Raised at every explosion with (force, position, radius).
+    static Engine::Event<float, Engine::Vector3, float> ExplosionEvent;
+
+    Engine::Ref<Engine::ParticleSystem> explosion;
+    float force = 0;
+    float radius = 2;
+    bool useAudio = false;
+    /// The sound played by name through the sound system when useAudio is set.
+    std::string audioEffect;
+
+    bool Exploded() const { return exploded; }
+    /// The sound (fade 0, volume 1, at the origin), the particles with their
+    /// children, then the engine's explosion force on every body whose
+    /// position is within `radius`; then ExplosionEvent.
+    void Explode();
+    void OnLevelReset() override { exploded = false; }
+
+private:
+    bool exploded = false;
 };
 
 }  // namespace Scenes::Flarnow::Scripts::Forces

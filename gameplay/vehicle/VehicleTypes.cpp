@@ -74,6 +74,15 @@ void RegisterForceTypes() {
         .Field<&ForcePointSound::loopStartPercentage>("loopStartPercentage")
         .Field<&ForcePointSound::startFadeOut>("startFadeOut")
         .Field<&ForcePointSound::loopFadeOut>("loopFadeOut");
+    TypeRegistry::Class<ExplosionForce>("Scenes.Flarnow.Scripts.Forces.ExplosionForce")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelReset>()
+        .Field<&ExplosionForce::explosion>("explosion")
+        .Field<&ExplosionForce::force>("force")
+        .Field<&ExplosionForce::radius>("radius")
+        .Field<&ExplosionForce::useAudio>("useAudio")
+        .Field<&ExplosionForce::audioEffect>("audioEffect")
+        .Method<&ExplosionForce::Explode>("Explode");
     TypeRegistry::Class<ForcePoint>("Scenes.Flarnow.Scripts.Forces.ForcePoint")
         .Base<Engine::MonoBehaviour>()
         .Implements<ILevelInit>().Implements<ILevelStart>().Implements<ILevelUpdate>().Implements<ILevelReset>()
@@ -219,6 +228,7 @@ void RegisterVehicleTypes() {
             Game::LevelBase::OnLevelBaseCreated.Clear();
             Scenes::Flarnow::Scripts::Parts::PartPool::Clear();
             Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder(nullptr);
+            Scenes::Flarnow::Scripts::Forces::ExplosionForce::ExplosionEvent.Clear();
         });
     }
 }

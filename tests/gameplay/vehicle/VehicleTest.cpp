@@ -11,7 +11,6 @@
 #include "engine/testing/FakeBody.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
-#include "game_framework/physics/ConfigurableJointCopy.h"
 #include "game_framework/physics/PhysicsUtils.h"
 #include "game_framework/sound/Sounds.h"
 #include "gameplay/vehicle/Assembly.h"
@@ -254,6 +253,43 @@ TEST(PieceImpacts, AHardImpactPlaysThePiecesSoundAndASoftOneDoesNot) {
     auto voices = GameCore::Sounds::SoundsController::Instance()->FindSource("GroundHit")->Released();
     ASSERT_EQ(voices.size(), 1u);
     EXPECT_FLOAT_EQ(voices.front()->Volume(), 1.0f);
+}
+
+TEST(Explosions, OneBlastUntilTheNextRestartWithItsSoundAndAPushOnBodiesInReach) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    PlayedClips played;
+    auto* blast = Engine::GameObject::Create("Blast")->AddComponent<Forces::ExplosionForce>();
+    blast->force = 500;
+    blast->radius = 3;
+    blast->useAudio = true;
+    blast->audioEffect = "GroundHit";
+    auto body = [](const char* name, Vector3 at) {
+        auto* object = Engine::GameObject::Create(name);
+        object->transform()->SetPosition(at);
+        object->AddComponent<Engine::SphereCollider>();
+        auto* rb = object->AddComponent<Engine::Rigidbody>();
+        rb->SetUseGravity(false);
+        return rb;
+    };
+    Engine::Rigidbody* near = body("Near", {2, 0, 0});
+    Engine::Rigidbody* far = body("Far", {4, 0, 0});
+    int events = 0;
+    Forces::ExplosionForce::ExplosionEvent.Add([&](float, Vector3, float) { ++events; });
+    world.Step();
+
+    blast->Explode();
+    blast->Explode();
+    world.StepSeconds(0.1);
+    EXPECT_EQ(played.names, (std::vector<std::string>{"GroundHit"}));
+    EXPECT_EQ(events, 1);
+    EXPECT_GT(near->velocity().x, 0.0f) << "pushed away from the blast";
+    EXPECT_EQ(far->velocity(), Vector3::Zero());
+
+    blast->OnLevelReset();
+    world.StepSeconds(0.3);  // past the sound's cool-down
+    blast->Explode();
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(played.names.size(), 2u);
 }
 
 // ---- the vehicle in the test level ----
