@@ -69,6 +69,8 @@ private:
 
 /// The collision logic of a piece: every impact plays the piece's sound by
 /// name through the sound system, louder with the impulse. Owned by its piece.
+/// The dents (blend shape 0 of skinned meshes) wait for skinned mesh
+/// renderers in the engine; the limits are kept for them.
 class PartDestruction {
 public:
     static constexpr float MaxBlandShapeValue = 250;
