@@ -1,6 +1,7 @@
 #include "ui/windows/WindowTypes.h"
 
 #include "ui/windows/Buttons.h"
+#include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/UiAnimation.h"
@@ -14,6 +15,7 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterLoadingScreenTypes();
     GameCore::UI::RegisterButtonTypes();
     GameCore::UI::RegisterCanvasTypes();
+    GameCore::Camera::RegisterCameraGui3DTypes();
 }
 
 }  // namespace UI

@@ -1,5 +1,6 @@
 # Sources of this area, listed explicitly (paths relative to ui/).
 set(UI_WINDOWS_SOURCES
+  windows/CameraGui3D.cpp
   windows/Buttons.cpp
   windows/Canvases.cpp
   windows/LoadingScreens.cpp

@@ -1,5 +1,6 @@
 # Test sources of this area (paths relative to tests/ui/).
 set(UI_WINDOWS_TEST_SOURCES
+  windows/CameraGui3DTest.cpp
   windows/UiAnimationTest.cpp
   windows/LoadingScreensTest.cpp
   windows/WindowTest.cpp
