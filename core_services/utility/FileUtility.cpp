@@ -65,6 +65,16 @@ std::string Resolve(std::string_view path, TargetDirectory target) {
     return global;
 }
 
+/// The local path for a change aimed at `target`; "" when refused: streaming
+/// assets are read-only (logged with `refusal`), or the path leaves its folder.
+std::string ResolveForChange(std::string_view path, TargetDirectory target, const char* refusal) {
+    if (target == TargetDirectory::StreamingAssets) {
+        Log::Error(refusal);
+        return {};
+    }
+    return Resolve(path, target);
+}
+
 std::optional<std::string> ReadAll(const std::string& local) {
     std::error_code ec;
     if (local.empty() || !fs::is_regular_file(local, ec)) return std::nullopt;
@@ -178,32 +188,19 @@ std::optional<FileUtility::Bytes> FileUtility::ReadBinaryFile(std::string_view p
 }
 
 bool FileUtility::WriteTextFile(std::string_view path, std::string_view text, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kWriteRefused);
-        return false;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kWriteRefused);
     if (local.empty()) return false;
     return ReplaceAtomically(local, text.data(), text.size());
 }
 
 bool FileUtility::WriteBinaryFile(std::string_view path, const Bytes& bytes, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kWriteRefused);
-        return false;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kWriteRefused);
     if (local.empty()) return false;
     return ReplaceAtomically(local, bytes.data(), bytes.size());
 }
 
 void FileUtility::WriteTextFileAsync(std::string_view path, std::string text, TargetDirectory target, Done done) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kWriteRefused);
-        if (done) done(false);
-        return;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kWriteRefused);
     if (local.empty()) {
         if (done) done(false);
         return;
@@ -219,11 +216,7 @@ void FileUtility::WriteBinaryFileAsync(std::string_view path, Bytes bytes, Targe
 }
 
 bool FileUtility::DeleteFile(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
-        return false;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kModifyRefused);
     if (local.empty()) return false;
     std::error_code ec;
     if (fs::is_regular_file(local, ec)) fs::remove(local, ec);
@@ -231,12 +224,8 @@ bool FileUtility::DeleteFile(std::string_view path, TargetDirectory target) {
 }
 
 bool FileUtility::MoveFile(std::string_view from, std::string_view to, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
-        return false;
-    }
-    const std::string source = Resolve(from, target);
-    const std::string destination = Resolve(to, target);
+    const std::string source = ResolveForChange(from, target, kModifyRefused);
+    const std::string destination = source.empty() ? std::string() : Resolve(to, target);
     if (source.empty() || destination.empty()) return false;
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return false;
@@ -260,11 +249,7 @@ bool FileUtility::MoveFile(std::string_view from, std::string_view to, TargetDir
 }
 
 bool FileUtility::CreateDirectory(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
-        return false;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kModifyRefused);
     if (local.empty()) return false;
     std::error_code ec;
     fs::create_directories(local, ec);
@@ -272,11 +257,7 @@ bool FileUtility::CreateDirectory(std::string_view path, TargetDirectory target)
 }
 
 bool FileUtility::DeleteDirectory(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyRefused);
-        return false;
-    }
-    const std::string local = Resolve(path, target);
+    const std::string local = ResolveForChange(path, target, kModifyRefused);
     if (local.empty()) return false;
     std::error_code ec;
     if (fs::is_directory(local, ec)) fs::remove_all(local, ec);
