@@ -58,9 +58,9 @@ private:
 };
 
 /// "Name" a scanned class; "Name:IContract" a class answering a configured contract.
-struct Spec {
+struct ServiceCase {
     using Names = std::optional<std::vector<std::string>>;
-    Spec(std::string name, std::string contract, Names required = std::nullopt, Names after = std::nullopt,
+    ServiceCase(std::string name, std::string contract, Names required = std::nullopt, Names after = std::nullopt,
          Answer answer = Answer::Succeed, std::string identifiedBy = {})
         : name(std::move(name)), contract(std::move(contract)), required(std::move(required)), after(std::move(after)),
           answer(answer), identifiedBy(std::move(identifiedBy)) {}
@@ -73,33 +73,33 @@ struct Spec {
 
 class CraftedTypes {
 public:
-    explicit CraftedTypes(const std::vector<Spec>& specs) {
-        for (const auto& spec : specs) {
-            for (const std::string& contract : {spec.contract, spec.identifiedBy})
+    explicit CraftedTypes(const std::vector<ServiceCase>& cases) {
+        for (const auto& entry : cases) {
+            for (const std::string& contract : {entry.contract, entry.identifiedBy})
                 if (!contract.empty() && !contracts_.count(contract)) {
                     TypeInfo& info = storage_.emplace_back();
                     info.fullName = contract;
                     info.category = Engine::TypeCategory::Interface;
                     info.isAbstract = true;
                     info.interfaces.push_back({Engine::TypeRegistry::Get<ICoreService>(), ToService});
-                    if (contract == spec.contract)
-                        info.attributes.emplace_back(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/" + contract, spec.name});
+                    if (contract == entry.contract)
+                        info.attributes.emplace_back(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/" + contract, entry.name});
                     else
                         info.attributes.emplace_back(Initialization::ServiceIdentifyingTypeAttribute{});
                     contracts_[contract] = &info;
                     ordered_.push_back(&info);
                 }
         }
-        for (const auto& spec : specs) {
+        for (const auto& entry : cases) {
             TypeInfo& info = storage_.emplace_back();
-            info.fullName = spec.name;
+            info.fullName = entry.name;
             info.category = Engine::TypeCategory::Class;
             info.interfaces.push_back({Engine::TypeRegistry::Get<ICoreService>(), ToService});
-            for (const std::string& contract : {spec.contract, spec.identifiedBy})
+            for (const std::string& contract : {entry.contract, entry.identifiedBy})
                 if (!contract.empty()) info.interfaces.push_back({contracts_[contract], Same});
-            if (spec.required) info.attributes.emplace_back(RequiredServicesAttribute{*spec.required});
-            if (spec.after) info.attributes.emplace_back(InitializeAfterServicesAttribute{*spec.after});
-            info.create = [name = spec.name, answer = spec.answer, journal = &journal] {
+            if (entry.required) info.attributes.emplace_back(RequiredServicesAttribute{*entry.required});
+            if (entry.after) info.attributes.emplace_back(InitializeAfterServicesAttribute{*entry.after});
+            info.create = [name = entry.name, answer = entry.answer, journal = &journal] {
                 return std::static_pointer_cast<void>(std::make_shared<ProbeService>(name, answer, journal));
             };
             ordered_.push_back(&info);
@@ -129,7 +129,7 @@ protected:
 
 struct OrderCase {
     const char* title;
-    std::vector<Spec> services;
+    std::vector<ServiceCase> services;
     const char* config;
     std::optional<std::vector<std::string>> order;  // none: the start fails
 };
