@@ -5,6 +5,8 @@
 // is compact: a record's own fields first in declaration order, then each base
 // class's; a field's key is its alias when it has one, else its name; numbers and
 // dates use the invariant forms of JsonUtility; "null" for a missing value.
+// The engine's math values (vectors, quaternion, color, rect) are plain records of
+// their float fields ({"x":1,"y":2}; {"r":..,"g":..,"b":..,"a":..}; {"x","y","width","height"}).
 // Reading ignores keys that name no field and never fails on data: a value that
 // cannot be read logs an error and leaves the field at its default. Parsing fails
 // with InvalidJsonFormatException (see JsonParser.h).

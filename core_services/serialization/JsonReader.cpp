@@ -287,6 +287,30 @@ public:
                 BranchInto(label, tree, *type.element, inner, true);
                 return;
             }
+            case ValueKind::Vector2:
+            case ValueKind::Vector3:
+            case ValueKind::Vector4:
+            case ValueKind::Quaternion:
+            case ValueKind::Color:
+            case ValueKind::Rect: {
+                // A plain record of float fields: keys naming no field are ignored,
+                // missing ones keep the value's default.
+                if (fresh && type.reset) type.reset(address);
+                const auto fields = JsonUtility::MathFields(type.kind);
+                for (const auto& [key, leaf] : tree.Properties()) {
+                    if (!leaf) continue;
+                    for (const auto& f : fields)
+                        if (key == f.name) LeafInto(f.name, leaf, Engine::ValueTypeOf<float>(), f.at(address));
+                }
+                for (const auto& [key, branch] : tree.PropertyTrees()) {
+                    if (!branch) continue;
+                    for (const auto& f : fields)
+                        if (key == f.name)
+                            Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", f.name,
+                                             JsonParser::GetJsonFromPropertyTree(*branch));
+                }
+                return;
+            }
             default: break;
         }
         Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", label,

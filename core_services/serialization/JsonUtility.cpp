@@ -211,4 +211,46 @@ std::vector<const Engine::FieldInfo*> JsonUtility::GetSerializableFields(const E
     return out;
 }
 
+namespace {
+
+template <typename T, float T::*Member>
+float* MemberOf(void* value) {
+    return &(static_cast<T*>(value)->*Member);
+}
+
+}  // namespace
+
+std::span<const JsonUtility::MathField> JsonUtility::MathFields(Engine::ValueKind kind) {
+    using namespace Engine;
+    static constexpr MathField kVector2[] = {{"x", MemberOf<Vector2, &Vector2::x>}, {"y", MemberOf<Vector2, &Vector2::y>}};
+    static constexpr MathField kVector3[] = {{"x", MemberOf<Vector3, &Vector3::x>},
+                                             {"y", MemberOf<Vector3, &Vector3::y>},
+                                             {"z", MemberOf<Vector3, &Vector3::z>}};
+    static constexpr MathField kVector4[] = {{"x", MemberOf<Vector4, &Vector4::x>},
+                                             {"y", MemberOf<Vector4, &Vector4::y>},
+                                             {"z", MemberOf<Vector4, &Vector4::z>},
+                                             {"w", MemberOf<Vector4, &Vector4::w>}};
+    static constexpr MathField kQuaternion[] = {{"x", MemberOf<Quaternion, &Quaternion::x>},
+                                                {"y", MemberOf<Quaternion, &Quaternion::y>},
+                                                {"z", MemberOf<Quaternion, &Quaternion::z>},
+                                                {"w", MemberOf<Quaternion, &Quaternion::w>}};
+    static constexpr MathField kColor[] = {{"r", MemberOf<Color, &Color::r>},
+                                           {"g", MemberOf<Color, &Color::g>},
+                                           {"b", MemberOf<Color, &Color::b>},
+                                           {"a", MemberOf<Color, &Color::a>}};
+    static constexpr MathField kRect[] = {{"x", MemberOf<Rect, &Rect::x>},
+                                          {"y", MemberOf<Rect, &Rect::y>},
+                                          {"width", MemberOf<Rect, &Rect::width>},
+                                          {"height", MemberOf<Rect, &Rect::height>}};
+    switch (kind) {
+        case ValueKind::Vector2: return kVector2;
+        case ValueKind::Vector3: return kVector3;
+        case ValueKind::Vector4: return kVector4;
+        case ValueKind::Quaternion: return kQuaternion;
+        case ValueKind::Color: return kColor;
+        case ValueKind::Rect: return kRect;
+        default: return {};
+    }
+}
+
 }  // namespace Pelmark::Serialization::Json

@@ -2,6 +2,7 @@
 // Text helpers of the framework JSON: escaping, the scalar forms, the number
 // grammar, the indented form and the field selection rules. Pure, thread-safe.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,16 @@ public:
     /// base's, in declaration order, following the marker rules in JsonTypes.h.
     static std::vector<const Engine::FieldInfo*> GetSerializableFields(const Engine::TypeInfo& type);
     static bool IsSerializable(const Engine::FieldInfo& field);
+
+    /// The engine's math values (Vector2/3/4, Quaternion, Color, Rect) are plain records
+    /// of public float fields: x, y[, z[, w]]; r, g, b, a; x, y, width, height. Their
+    /// keys in declaration order with the field's address in a value of the kind.
+    struct MathField {
+        const char* name;
+        float* (*at)(void* value);
+    };
+    /// Empty for any other kind.
+    static std::span<const MathField> MathFields(Engine::ValueKind kind);
 };
 
 }  // namespace Pelmark::Serialization::Json

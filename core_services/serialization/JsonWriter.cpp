@@ -120,6 +120,12 @@ public:
                 }
                 break;
             }
+            case ValueKind::Vector2:
+            case ValueKind::Vector3:
+            case ValueKind::Vector4:
+            case ValueKind::Quaternion:
+            case ValueKind::Color:
+            case ValueKind::Rect: MathRecord(address, type.kind); return;
             default: break;
         }
         // No JSON form: reported, and written as null so that the text stays valid.
@@ -150,6 +156,19 @@ public:
             Key(field.Key());
             Value(fieldAddress, *field.type, &field, field.Key());
         });
+        out_.push_back('}');
+    }
+
+    /// A math value as the record of its float fields.
+    void MathRecord(const void* address, ValueKind kind) {
+        out_.push_back('{');
+        bool first = true;
+        for (const auto& f : JsonUtility::MathFields(kind)) {
+            if (!first) out_.push_back(',');
+            first = false;
+            Key(f.name);
+            out_ += JsonUtility::FormatFloat(*f.at(const_cast<void*>(address)));
+        }
         out_.push_back('}');
     }
 
