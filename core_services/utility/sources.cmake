@@ -3,6 +3,7 @@ set(CORE_UTILITY_SOURCES
   utility/Application.cpp
   utility/CryptographyUtility.cpp
   utility/FileUtility.cpp
+  utility/FontUtility.cpp
   utility/NativeProxyUtility.cpp
   utility/ReflectionUtility.cpp
   utility/SimpleGuid.cpp
