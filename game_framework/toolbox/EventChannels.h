@@ -64,6 +64,17 @@ public:
     }
 };
 
+/// A designer-bound event carrying a bool, like IntEvent.
+class BoolEvent {
+public:
+    Engine::DesignerEvent calls;
+    Engine::Event<bool> listeners;
+    void Invoke(bool value) const {
+        calls.Invoke();
+        listeners.Invoke(value);
+    }
+};
+
 /// Relays a void channel to a designer event while enabled.
 class VoidEventListener : public Engine::MonoBehaviour {
 public:

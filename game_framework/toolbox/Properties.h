@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "engine/Object.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/ui/Canvas.h"
 
 namespace GameCore::Utils::Properties {
 
@@ -25,6 +27,8 @@ struct ConditionalProperty {
 struct ConditionalInt : ConditionalProperty<int> {};
 struct ConditionalFloat : ConditionalProperty<float> {};
 struct ConditionalAnimationCurve : ConditionalProperty<Engine::AnimationCurve> {};
+/// A canvas group reference with a switch (null until set).
+struct ConditionalCanvasGroup : ConditionalProperty<Engine::Ref<Engine::CanvasGroup>> {};
 
 /// A value computed by the getter on first use and kept until refreshed.
 template <typename T>

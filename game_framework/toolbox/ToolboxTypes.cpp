@@ -6,9 +6,11 @@
 #include "game_framework/toolbox/EventChannels.h"
 #include "game_framework/toolbox/MethodInvoker.h"
 #include "game_framework/toolbox/Pool.h"
+#include "game_framework/toolbox/PoolItems.h"
 #include "game_framework/toolbox/Properties.h"
 #include "game_framework/toolbox/SceneLoader.h"
 #include "game_framework/toolbox/TemplateLoader.h"
+#include "game_framework/toolbox/UiUtilities.h"
 #include "game_framework/toolbox/Utilities.h"
 
 namespace GameCore {
@@ -39,6 +41,15 @@ void RegisterPoolsAndProperties() {
     TypeRegistry::Class<SceneObjectPoolItem>("GameCore.Utils.Pool.SceneObjectPoolItem")
         .Base<Engine::MonoBehaviour>()
         .Field<&SceneObjectPoolItem::_defaultParent>("_defaultParent");
+    TypeRegistry::Class<ParticlePoolItem>("GameCore.Utils.Pool.ParticlePoolItem")
+        .Base<SceneObjectPoolItem>()
+        .Field<&ParticlePoolItem::mainParticle>("mainParticle")
+        .Field<&ParticlePoolItem::useAudio>("useAudio")
+        .Field<&ParticlePoolItem::audioEffect>("audioEffect")
+        .Method<&ParticlePoolItem::Play>("Play");
+    TypeRegistry::Class<Generic::ImagePoolObject>("GameCore.Utils.Pool.Generic.ImagePoolObject")
+        .Base<SceneObjectPoolItem>()
+        .Field<&Generic::ImagePoolObject::image>("image");
     TypeRegistry::Class<ConditionalInt>("GameCore.Utils.Properties.ConditionalInt")
         .Field<&ConditionalInt::Enabled>("Enabled")
         .Field<&ConditionalInt::property>("property");
@@ -48,6 +59,9 @@ void RegisterPoolsAndProperties() {
     TypeRegistry::Class<ConditionalAnimationCurve>("GameCore.Utils.Properties.ConditionalAnimationCurve")
         .Field<&ConditionalAnimationCurve::Enabled>("Enabled")
         .Field<&ConditionalAnimationCurve::property>("property");
+    TypeRegistry::Class<ConditionalCanvasGroup>("GameCore.Utils.Properties.ConditionalCanvasGroup")
+        .Field<&ConditionalCanvasGroup::Enabled>("Enabled")
+        .Field<&ConditionalCanvasGroup::property>("property");
 }
 
 void RegisterServices() {
@@ -87,6 +101,7 @@ void RegisterChannels() {
     TypeRegistry::Class<SceneObjectEventChannelSO>("GameCore.Events.Channels.SceneObjectEventChannelSO")
         .Base<Engine::ScriptableObject>();
     TypeRegistry::Class<IntEvent>("GameCore.Events.IntEvent").Field<&IntEvent::calls>("calls");
+    TypeRegistry::Class<BoolEvent>("GameCore.Events.BoolEvent").Field<&BoolEvent::calls>("calls");
     TypeRegistry::Class<VoidEventListener>("GameCore.Events.VoidEventListener")
         .Base<Engine::MonoBehaviour>()
         .Field<&VoidEventListener::_channel>("_channel")
@@ -112,6 +127,20 @@ void RegisterUtilities() {
         .Base<Engine::MonoBehaviour>()
         .Method<&AnimatorEventReceiver::AnimStartEvent>("AnimStartEvent")
         .Method<&AnimatorEventReceiver::AnimEndEvent>("AnimEndEvent");
+    TypeRegistry::Class<UIScreenFitter>("GameCore.Utils.UIScreenFitter")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&UIScreenFitter::fitWidth>("fitWidth")
+        .Field<&UIScreenFitter::fitHeight>("fitHeight")
+        .Method<&UIScreenFitter::Resize>("Resize");
+    TypeRegistry::Class<EventSystemController>("GameCore.Utils.EventSystemController")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&EventSystemController::EventSystemStateChanged>("EventSystemStateChanged")
+        .Field<&EventSystemController::eventSystem>("eventSystem")
+        .Field<&EventSystemController::inputModule>("inputModule")
+        .Field<&EventSystemController::baseInput>("baseInput")
+        .Method<&EventSystemController::SetEventSystem>("SetEventSystem");
+    TypeRegistry::Class<GameControllerInputManager>("GameCore.Utils.GameControllerInputManager")
+        .Base<Engine::MonoBehaviour>();
     using GameCoreConfig::DebugConfig;
     TypeRegistry::Class<DebugConfig>("GameCore.GameCoreConfig.DebugConfig")
         .Base<Engine::ScriptableObject>()

@@ -5,9 +5,11 @@ set(GF_TOOLBOX_SOURCES
   toolbox/EventChannels.cpp
   toolbox/MethodInvoker.cpp
   toolbox/Pool.cpp
+  toolbox/PoolItems.cpp
   toolbox/SceneLoader.cpp
   toolbox/SceneQuery.cpp
   toolbox/TemplateLoader.cpp
   toolbox/ToolboxTypes.cpp
+  toolbox/UiUtilities.cpp
   toolbox/Utilities.cpp
 )

@@ -4,4 +4,6 @@ set(GF_TOOLBOX_TEST_SOURCES
   toolbox/LoadingAndInvokerTest.cpp
   toolbox/UtilitiesTest.cpp
   toolbox/CurrencyTest.cpp
+  toolbox/PoolItemsTest.cpp
+  toolbox/UiUtilitiesTest.cpp
 )
