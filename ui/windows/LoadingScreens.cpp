@@ -1,13 +1,16 @@
 #include "ui/windows/LoadingScreens.h"
 
+#include <cmath>
 #include <memory>
 
 #include "engine/Debug.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/SceneLoader.h"
+#include "gameplay/progression/WorldsConfigs.h"
 #include "ui/windows/UiToolkit.h"
 
 namespace GameCore::UI {
@@ -80,6 +83,48 @@ void EndSwitch() { SwitchInProgress() = false; }
 // ---- LoadingPage ----
 
 void LoadingPage::OnShow() { GameController::Instance().SetGameState(GameState::LOADING); }
+
+// ---- LoadingTitle ----
+
+Engine::Color ColorGradient::Evaluate(float time) const {
+    if (colorKeys.empty()) return Engine::Color::White();
+    if (time <= colorKeys.front().time) return colorKeys.front().color;
+    for (size_t i = 1; i < colorKeys.size(); ++i) {
+        const GradientColorKey& from = colorKeys[i - 1];
+        const GradientColorKey& to = colorKeys[i];
+        if (time > to.time) continue;
+        const float span = to.time - from.time;
+        return span > 0 ? Engine::Color::Lerp(from.color, to.color, (time - from.time) / span) : to.color;
+    }
+    return colorKeys.back().color;
+}
+
+void LoadingTitle::Update() {
+    if (!titleText) return;
+    timeCounter += Engine::Time::deltaTime();
+    Engine::Label* label = titleText.Get();
+    const std::vector<Engine::CharacterInfo>& characters = label->characters();
+    std::vector<Engine::Vector3>& vertices = label->vertices();
+    std::vector<Engine::Color>& colors = label->vertexColors();
+    if (meshInfos.empty() || vertices != lastWritten) meshInfos = vertices;
+    const size_t n = characters.size();
+    size_t vertex = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!characters[i].isVisible) continue;
+        if (vertex + 4 > meshInfos.size() || vertex + 4 > vertices.size() || vertex + 4 > colors.size()) break;
+        const float phase = timeCounter + duration * static_cast<float>(i) / static_cast<float>(n);
+        const float t = phase - std::floor(phase);
+        const Engine::Vector3 offset(xOffset.Evaluate(t), yOffset.Evaluate(t), 0);
+        const Engine::Color color = textGradient.Evaluate(t);
+        for (size_t k = vertex; k < vertex + 4; ++k) {
+            vertices[k] = meshInfos[k] + offset;
+            colors[k] = color;
+        }
+        vertex += 4;
+    }
+    lastWritten = vertices;
+    label->UpdateVertexData();
+}
 
 // ---- WaitingScreen ----
 
@@ -227,6 +272,24 @@ void MainMenu::LoadMainMenu() {
     });
 }
 
+void MainMenu::LoadOpenLevel() {
+    using Scenes::Flarnow::Scripts::World::LevelsConfig;
+    using Scenes::Flarnow::Scripts::World::WorldConfig;
+    using Scenes::Flarnow::Scripts::World::WorldsConfigs;
+    if (SwitchInProgress()) {
+        Engine::Debug::LogWarning("A scene switch is in progress; the level is not loaded");
+        return;
+    }
+    WorldsConfigs* worlds = WorldsConfigs::Instance();
+    WorldConfig* world = worlds ? worlds->CurrentWorld() : nullptr;
+    LevelsConfig* levels = world ? world->GetLevelsConfig() : nullptr;
+    if (!levels) {
+        Engine::Debug::LogError("There is no open level to load");
+        return;
+    }
+    levels->LoadCurrentLevel();
+}
+
 bool MainMenu::IsSwitching() { return SwitchInProgress(); }
 
 void MainMenuButton::Awake() {
@@ -246,6 +309,17 @@ void RegisterLoadingScreenTypes() {
     TypeRegistry::Class<LoadingPage>("GameCore.UI.LoadingPage")
         .Base<Window>()
         .Field<&LoadingPage::backgroundContent>("backgroundContent");
+    TypeRegistry::Class<GradientColorKey>("GameCore.UI.GradientColorKey")
+        .Field<&GradientColorKey::color>("color")
+        .Field<&GradientColorKey::time>("time");
+    TypeRegistry::Class<ColorGradient>("GameCore.UI.ColorGradient").Field<&ColorGradient::colorKeys>("colorKeys");
+    TypeRegistry::Class<LoadingTitle>("GameCore.UI.LoadingTitle")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&LoadingTitle::titleText>("titleText")
+        .Field<&LoadingTitle::duration>("duration")
+        .Field<&LoadingTitle::textGradient>("textGradient")
+        .Field<&LoadingTitle::xOffset>("xOffset")
+        .Field<&LoadingTitle::yOffset>("yOffset");
     TypeRegistry::Class<WaitingScreen>("GameCore.UI.WaitingScreen")
         .Base<Engine::MonoBehaviour>()
         .Field<&WaitingScreen::content>("content")

@@ -10,9 +10,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/Label.h"
 #include "game_framework/toolbox/Singletons.h"
 #include "ui/windows/Window.h"
 
@@ -25,6 +28,44 @@ public:
 
 protected:
     void OnShow() override;
+};
+
+/// One colour of a gradient at a time in [0, 1].
+struct GradientColorKey {
+    Engine::Color color;
+    float time = 0;
+};
+
+/// A colour gradient: linear blending between its keys (in time order), the
+/// first key's colour before it and the last's after it; white without keys.
+struct ColorGradient {
+    std::vector<GradientColorKey> colorKeys;
+    Engine::Color Evaluate(float time) const;
+};
+
+/// Animates a label's characters: each visible character moves by the offset
+/// curves and takes the gradient's colour at its own phase, the phases spread
+/// over `duration` of one unit of time across the characters.
+class LoadingTitle : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Label> titleText;
+    float duration = 1;
+    ColorGradient textGradient;
+    Engine::AnimationCurve xOffset;
+    Engine::AnimationCurve yOffset;
+
+    float TimeCounter() const { return timeCounter; }
+
+    void OnEnable() override { timeCounter = 0; }
+    void Update() override;
+
+private:
+    float timeCounter = 0;
+    /// The label's vertices as laid out, taken on first use and again whenever
+    /// the label has laid its text out anew (another text, size or rectangle):
+    /// its vertices then differ from those last written.
+    std::vector<Engine::Vector3> meshInfos;
+    std::vector<Engine::Vector3> lastWritten;
 };
 
 /// The processing screen: a panel shown over a wait, with one-shot actions for
@@ -91,6 +132,10 @@ public:
 
     /// Loads the scene "MainMenu" behind the generic loading window.
     static void LoadMainMenu();
+    /// Loads the current level of the current world behind the loading window;
+    /// ignored (with a warning) while a scene switch is in progress, logged
+    /// when there is no world or level to load.
+    static void LoadOpenLevel();
     /// Whether a scene switch is in progress.
     static bool IsSwitching();
 };
