@@ -8,6 +8,7 @@
 #include "engine/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game_framework/GameController.h"
+#include "game_framework/sound/Sounds.h"
 #include "game_framework/toolbox/SceneQuery.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "ui/windows/UiToolkit.h"
@@ -88,6 +89,33 @@ void SkipButtonUI::OnDestroy() { BindClick(this, &SkipButtonUI::Clicked, false, 
 
 void SkipButtonUI::Clicked() {
     if (Game::LevelBase* level = Game::LevelBase::instance()) level->RestartLevel();
+}
+
+// ---- MusicToggle ----
+
+void MusicToggle::Awake() {
+    if (!button) button = GetComponent<Engine::Button>();
+    BindClick(this, &MusicToggle::Clicked, true, button.Get());
+    Redraw();
+}
+
+void MusicToggle::OnDestroy() {
+    if (button) BindClick(this, &MusicToggle::Clicked, false, button.Get());
+}
+
+void MusicToggle::Redraw() {
+    // Without a sound system there is no switch to show: the toggle keeps its look.
+    Sounds::SoundsController* sounds = Sounds::SoundsController::Instance();
+    if (!sounds) return;
+    const bool on = sounds->IsAudioOn();
+    if (onObject) onObject->SetActive(on);
+    if (offObject) offObject->SetActive(!on);
+}
+
+void MusicToggle::Clicked() {
+    UIButton::ButtonClickedEvent("button");
+    if (Sounds::SoundsController* sounds = Sounds::SoundsController::Instance()) sounds->SetIsAudioOn(!sounds->IsAudioOn());
+    Redraw();
 }
 
 // ---- InfoMessage ----
@@ -208,6 +236,16 @@ void RegisterButtonTypes() {
     TypeRegistry::Class<SkipButtonUI>("GamePlay.GameUI.SkipButtonUI")
         .Base<Engine::MonoBehaviour>()
         .Field<&SkipButtonUI::_button>("_button");
+    TypeRegistry::Class<MusicToggle>("GamePlay.GameUI.MusicToggle")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&MusicToggle::onObject>("onObject")
+        .Field<&MusicToggle::offObject>("offObject")
+        .Field<&MusicToggle::button>("button");
+    TypeRegistry::Class<VibrationsToggle>("GamePlay.GameUI.VibrationsToggle")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&VibrationsToggle::onObject>("onObject")
+        .Field<&VibrationsToggle::offObject>("offObject")
+        .Field<&VibrationsToggle::button>("button");
     TypeRegistry::Class<InfoMessage>("_Game.Gameplay.Level.UI.InfoMessage")
         .Base<Window>()
         .Field<&InfoMessage::text>("text")

@@ -85,6 +85,30 @@ private:
     void Clicked();
 };
 
+/// The sound switch: shows `onObject` while the sound system's audio switch is
+/// on and `offObject` while it is off; a click plays "button" and flips it.
+class MusicToggle : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::GameObject> onObject;
+    Engine::Ref<Engine::GameObject> offObject;
+    Engine::Ref<Engine::Button> button;
+
+    void Redraw();
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void Clicked();
+};
+
+/// The look of a vibration switch; there is no vibration to switch, so it does nothing.
+class VibrationsToggle : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::GameObject> onObject;
+    Engine::Ref<Engine::GameObject> offObject;
+    Engine::Ref<Engine::Button> button;
+};
+
 /// The toast window: shows `message` (a text key or a text) for `duration`
 /// seconds of scaled time from the start of its show, moves it out, then hides.
 class InfoMessage : public WindowSingleton<InfoMessage> {

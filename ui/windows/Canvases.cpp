@@ -5,6 +5,8 @@
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "engine/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/SceneQuery.h"
 #include "game_framework/toolbox/TemplateLoader.h"
@@ -197,3 +199,15 @@ void RegisterCanvasTypes() {
 }
 
 }  // namespace GameCore::UI
+
+namespace UI {
+
+bool UIUtils::IsPointerOverUiObject() {
+    if (!Engine::EventSystem::current()) return false;
+    const Engine::Vector3 mouse = Engine::Input::mousePosition();
+    std::vector<Engine::RaycastResult> results;
+    Engine::EventSystem::RaycastAll(Engine::Vector2(mouse.x, mouse.y), results);
+    return !results.empty();
+}
+
+}  // namespace UI

@@ -125,3 +125,15 @@ public:
 void RegisterCanvasTypes();
 
 }  // namespace GameCore::UI
+
+namespace UI {
+
+/// Queries about the interface.
+class UIUtils {
+public:
+    /// Whether an interface element is under the pointer (the mouse position,
+    /// which follows the first touch); false without an event system.
+    static bool IsPointerOverUiObject();
+};
+
+}  // namespace UI

@@ -3,5 +3,6 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/CameraGui3DTest.cpp
   windows/UiAnimationTest.cpp
   windows/LoadingScreensTest.cpp
+  windows/TogglesAndPointerTest.cpp
   windows/WindowTest.cpp
 )
