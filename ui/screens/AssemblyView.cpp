@@ -180,6 +180,46 @@ void PartsViewList::DrawAllAsUnselected() {
         if (item) item->ChangeViewState(PartViewItem::ViewState::NotSelected);
 }
 
+// ---- all-types entry ----
+
+void AllTypesViewItem::Set(std::function<void()> onClicked) {
+    clicked = std::move(onClicked);
+    isSet = true;
+    viewState = ViewState::NotSelected;
+}
+
+void AllTypesViewItem::Click() {
+    if (clicked) clicked();
+}
+
+void AllTypesViewItem::ChangeViewState(ViewState state) {
+    viewState = state;
+    DrawView();
+}
+
+void AllTypesViewItem::DrawView() {
+    switch (viewState) {
+        case ViewState::Selected:
+            if (backgroundImage) backgroundImage->sprite = selectedBgSprite;
+            sequence.Kill();
+            sequence = Engine::Tweens::NewSequence();
+            sequence.Append(Engine::Tweens::Scale(transform(), 0.85f, 0.1f));
+            sequence.Append(Engine::Tweens::Scale(transform(), 1.3f, 0.1f));
+            sequence.Append(Engine::Tweens::Scale(transform(), 1.2f, 0.1f));
+            sequence.SetTarget(this);
+            break;
+        case ViewState::NotSelected:
+            if (backgroundImage) backgroundImage->sprite = notSelectedBgSprite;
+            sequence.Kill();
+            sequence = Engine::Tweens::NewSequence();
+            sequence.Append(Engine::Tweens::Scale(transform(), 1.0f, 0.15f));
+            sequence.SetTarget(this);
+            break;
+        default:
+            throw std::invalid_argument("AllTypesViewItem: unknown view state");
+    }
+}
+
 // ---- view ----
 
 void AssemblyView::Awake() {
@@ -241,6 +281,24 @@ void RegisterAssemblyViewTypes() {
         .Field<&PartViewItem::notSelectedBgSprite>("notSelectedBgSprite")
         .Field<&PartViewItem::typeIcon>("typeIcon");
     TypeRegistry::Class<PartsViewList>("UI.AssemblyView.PartsViewList").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Enum<AllTypesViewItem::ViewState>("UI.AssemblyView.AllTypesViewItem.ViewState",
+                                                    {{"Selected", AllTypesViewItem::ViewState::Selected},
+                                                     {"NotSelected", AllTypesViewItem::ViewState::NotSelected}});
+    TypeRegistry::Class<AllTypesViewItem>("UI.AssemblyView.AllTypesViewItem")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&AllTypesViewItem::backgroundImage>("backgroundImage")
+        .Field<&AllTypesViewItem::selectedBgSprite>("selectedBgSprite")
+        .Field<&AllTypesViewItem::notSelectedBgSprite>("notSelectedBgSprite")
+        .Field<&AllTypesViewItem::displayName>("displayName");
+    TypeRegistry::Class<TapToPlay>("UI.AssemblyView.TapToPlay").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<TapToPlayView::BuildButton>("UI.TapToPlayView.BuildButton")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&TapToPlayView::BuildButton::normalImage>("normalImage")
+        .Field<&TapToPlayView::BuildButton::hardcoreImage>("hardcoreImage")
+        .Field<&TapToPlayView::BuildButton::normalTextColor>("normalTextColor")
+        .Field<&TapToPlayView::BuildButton::hardcoreTextColor>("hardcoreTextColor")
+        .Field<&TapToPlayView::BuildButton::text>("text")
+        .Field<&TapToPlayView::BuildButton::image>("image");
     TypeRegistry::Class<AssemblyView>("UI.AssemblyView.AssemblyView")
         .Base<Engine::MonoBehaviour>()
         .Field<&AssemblyView::partsList>("partsList")
@@ -249,3 +307,13 @@ void RegisterAssemblyViewTypes() {
 }
 
 }  // namespace UI::AssemblyView
+
+namespace UI::TapToPlayView {
+
+void BuildButton::Redraw() {
+    tween.Kill();
+    if (image) image->sprite = normalImage;
+    if (text) text->SetColor(normalTextColor);
+}
+
+}  // namespace UI::TapToPlayView

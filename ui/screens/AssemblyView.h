@@ -122,6 +122,38 @@ private:
     std::function<void(PartTemplateSO*)> onClicked;
 };
 
+/// An "all types" entry with a selected and a not-selected look.
+class AllTypesViewItem : public Engine::MonoBehaviour {
+public:
+    enum class ViewState { Selected = 0, NotSelected = 1 };
+
+    Engine::Ref<Engine::Image> backgroundImage;
+    Engine::Ref<Engine::Sprite> selectedBgSprite;
+    Engine::Ref<Engine::Sprite> notSelectedBgSprite;
+    Engine::Ref<Engine::Label> displayName;
+
+    ViewState State() const { return viewState; }
+    bool IsSet() const { return isSet; }
+    /// Stores the click action and the not-selected state, without drawing.
+    void Set(std::function<void()> onClicked);
+    /// Raises the click action.
+    void Click();
+    void ChangeViewState(ViewState state);
+    /// Draws the current state's look; an unknown state is an argument failure.
+    void DrawView();
+
+    void OnDestroy() override { sequence.Kill(); }
+
+private:
+    ViewState viewState = ViewState::NotSelected;
+    std::function<void()> clicked;
+    Engine::Sequence sequence;
+    bool isSet = false;
+};
+
+/// Marks the tap-to-play area; no behaviour.
+class TapToPlay : public Engine::MonoBehaviour {};
+
 /// The build view: redraws on every show of its panel.
 class AssemblyView : public Engine::MonoBehaviour {
 public:
@@ -143,3 +175,26 @@ private:
 void RegisterAssemblyViewTypes();
 
 }  // namespace UI::AssemblyView
+
+namespace UI::TapToPlayView {
+
+/// The build button: shown in its normal look each time it is enabled and on Redraw.
+class BuildButton : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Sprite> normalImage;
+    Engine::Ref<Engine::Sprite> hardcoreImage;
+    Engine::Color normalTextColor{0, 0, 0, 1};
+    Engine::Color hardcoreTextColor = Engine::Color::White();
+    Engine::Ref<Engine::Label> text;
+    Engine::Ref<Engine::Image> image;
+
+    /// Kills the running tween, shows `normalImage` and colours the text `normalTextColor`.
+    void Redraw();
+    void OnEnable() override { Redraw(); }
+    void OnDestroy() override { tween.Kill(); }
+
+private:
+    Engine::Tween tween;
+};
+
+}  // namespace UI::TapToPlayView
