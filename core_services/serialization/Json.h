@@ -7,6 +7,11 @@
 // dates use the invariant forms of JsonUtility; "null" for a missing value.
 // The engine's math values (vectors, quaternion, color, rect) are plain records of
 // their float fields ({"x":1,"y":2}; {"r":..,"g":..,"b":..,"a":..}; {"x","y","width","height"}).
+// An engine object reference is "null" when it holds no live object, else the record
+// form of the object's own type ("core_InstanceType" first when the declared type is
+// abstract; a reference back to an object being written is cut to "null" with an
+// error). Reading makes a new designer asset of the declared or named type from the
+// branch; references to scene objects and components cannot be read back (error, left empty).
 // Reading ignores keys that name no field and never fails on data: a value that
 // cannot be read logs an error and leaves the field at its default. Parsing fails
 // with InvalidJsonFormatException (see JsonParser.h).

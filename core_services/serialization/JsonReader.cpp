@@ -16,6 +16,8 @@
 #include "core_services/serialization/JsonProperty.h"
 #include "core_services/utility/ReflectionUtility.h"
 #include "core_services/utility/Utf8.h"
+#include "engine/Object.h"
+#include "engine/Resources.h"
 #include "engine/math/DateTime.h"
 
 namespace Pelmark::Serialization::Json {
@@ -287,6 +289,9 @@ public:
                 BranchInto(label, tree, *type.element, inner, true);
                 return;
             }
+            case ValueKind::ObjectRef:
+                if (Reference(tree, type, address)) return;
+                break;
             case ValueKind::Vector2:
             case ValueKind::Vector3:
             case ValueKind::Vector4:
@@ -315,6 +320,33 @@ public:
         }
         Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", label,
                          JsonParser::GetJsonFromPropertyTree(tree));
+    }
+
+    /// An engine object reference read from a branch: a new designer asset of the declared
+    /// type (or of the "core_InstanceType" it names, when that is one of the declared
+    /// type) filled from the branch. False for types that are not designer assets:
+    /// scene objects and components cannot be made apart from a scene.
+    bool Reference(const PropertyTree& tree, const ValueType& type, void* address) {
+        const Engine::TypeInfo* target = type.TargetType();
+        if (!target || !type.setRef) return false;
+        if (const auto* named = tree.Properties().Find("core_InstanceType"); named && *named && !(*named)->Value().empty()) {
+            const Engine::TypeInfo* instanceType = Utility::ReflectionUtility::GetTypeIncludingFormerNames((*named)->Value());
+            if (instanceType && instanceType->IsAssignableTo(target)) target = instanceType;
+        }
+        if (!target->createObject || !target->fromObject ||
+            !target->IsAssignableTo(Engine::TypeRegistry::Get<Engine::ScriptableObject>()))
+            return false;
+        Engine::Object* object = target->createObject();
+        auto* asset = dynamic_cast<Engine::ScriptableObject*>(object);
+        if (!asset) {
+            delete object;
+            return false;
+        }
+        Engine::ScriptableObject::Adopt(asset);  // the runtime owns it from here on
+        Record(tree, *target, target->fromObject(object), true);
+        if (type.setRef(address, object)) return true;
+        Engine::Object::Destroy(object);
+        return false;
     }
 
     void Record(const PropertyTree& tree, const Engine::TypeInfo& type, void* address, bool fresh) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core_services/logging/Log.h"
 #include "core_services/serialization/Json.h"
+#include "engine/Object.h"
 #include "engine/math/DateTime.h"
 
 namespace Pelmark::Serialization::Json {
@@ -120,6 +122,9 @@ public:
                 }
                 break;
             }
+            case ValueKind::ObjectRef:
+                if (Reference(address, type, key)) return;
+                break;
             case ValueKind::Vector2:
             case ValueKind::Vector3:
             case ValueKind::Vector4:
@@ -133,7 +138,35 @@ public:
         out_ += "null";
     }
 
-    void Record(const void* address, const Engine::TypeInfo& type) {
+    /// An engine object reference: "null" when it holds no live object, else the record
+    /// form of the object's own type, named when the declared type is abstract or an
+    /// interface. False when the object has no registered record form, or is already
+    /// being written further up (a cycle).
+    bool Reference(const void* address, const ValueType& type, std::string_view key) {
+        Engine::Object* object = type.getRef ? type.getRef(address) : nullptr;
+        if (!object) {
+            out_ += "null";
+            return true;
+        }
+        const Engine::TypeInfo* declared = type.TargetType();
+        const Engine::TypeInfo* actual = Engine::TypeRegistry::TypeOf(*object);
+        if (!actual) actual = declared;
+        if (!actual || !actual->fromObject) return false;
+        for (const Engine::Object* open : openObjects_)
+            if (open == object) {
+                Log::ErrorFormat("Unable to parse object {0} of type {1} with key {2}", object->name(), actual->fullName,
+                                 std::string(key));
+                out_ += "null";
+                return true;
+            }
+        const bool nameType = declared && (declared->isAbstract || declared->category == Engine::TypeCategory::Interface);
+        openObjects_.push_back(object);
+        Record(actual->fromObject(object), *actual, nameType);
+        openObjects_.pop_back();
+        return true;
+    }
+
+    void Record(const void* address, const Engine::TypeInfo& type, bool nameType = false) {
         if (const auto* custom = static_cast<const ICustomJsonSerialization*>(
                 type.CastTo(const_cast<void*>(address), Engine::TypeRegistry::Get<ICustomJsonSerialization>()))) {
             auto tree = custom->Serialize();
@@ -143,7 +176,7 @@ public:
         }
         out_.push_back('{');
         bool first = true;
-        if (type.GetAttribute<EncodeInstanceTypeToJson>()) {
+        if (nameType || type.GetAttribute<EncodeInstanceTypeToJson>()) {
             Quoted("core_InstanceType");
             out_.push_back(':');
             Quoted(type.fullName);
@@ -201,6 +234,7 @@ private:
     }
 
     std::string& out_;
+    std::vector<const Engine::Object*> openObjects_;  // referenced objects being written, outermost first
 };
 
 }  // namespace
