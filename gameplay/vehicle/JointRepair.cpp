@@ -130,6 +130,40 @@ Engine::Routine CarRescue::RescueRoutine() {
     if (rb) rb->SetIsKinematic(false);
 }
 
+// ---- RescuePlayerCar ----
+
+void RescuePlayerCar::OnInit() {
+    allRB.clear();
+    Engine::Transform* holder = transform()->parent() ? transform()->parent() : transform();
+    for (auto* body : holder->gameObject()->GetComponentsInChildren<Engine::Rigidbody>(true)) allRB.emplace_back(body);
+    Base* site = Base::Instance();
+    mainPath = site ? site->mainPath.Get() : nullptr;
+}
+
+void RescuePlayerCar::Rescue() {
+    if (!mainPath) return;
+    SetRescuePosition(FindRescuePosition());
+    SetKinematicToAllRB(false);
+}
+
+Engine::Vector3 RescuePlayerCar::FindRescuePosition() const {
+    const Engine::Vector3 own = transform()->position();
+    if (!mainPath) return own;
+    Engine::Vector3 point = mainPath->GetPoint(mainPath->GetClosestTime(own));
+    point.y = own.y + 1;
+    return point;
+}
+
+void RescuePlayerCar::SetRescuePosition(const Engine::Vector3& position) { transform()->SetPosition(position); }
+
+void RescuePlayerCar::SetKinematicToAllRB(bool) {
+    for (auto& body : allRB) {
+        if (!body) continue;
+        body->SetVelocity(Engine::Vector3{});
+        body->SetAngularVelocity(Engine::Vector3{});
+    }
+}
+
 }  // namespace Scenes::Flarnow::Scripts::Parts
 
 namespace Zandrel::Scripts::Parts::Utils {

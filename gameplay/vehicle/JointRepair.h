@@ -18,6 +18,7 @@
 #include "game_framework/GameState.h"
 #include "game_framework/physics/ConfigurableJointCopy.h"
 #include "gameplay/vehicle/LevelElements.h"
+#include "gameplay/vehicle/SplinePath.h"
 
 
 namespace GameplayUtils {
@@ -93,6 +94,28 @@ private:
     std::vector<Engine::Ref<JointBreakPartSetup>> jointsObjects;
     Engine::Ref<Engine::Rigidbody> rb;
     bool listening = false;
+};
+
+/// The other debug rescue: moves its object onto the level's path, 1 m above
+/// its own height, and stops every body under its parent object.
+class RescuePlayerCar : public Engine::MonoBehaviour, public Game::Elements::ILevelInit {
+public:
+    /// The level's path, taken from the build site at init.
+    Engine::Ref<SplinePath> mainPath;
+
+    void Rescue();
+    /// The path point closest to the object, at the object's own height + 1
+    /// (the object's position when there is no path).
+    Engine::Vector3 FindRescuePosition() const;
+    void SetRescuePosition(const Engine::Vector3& position);
+    /// Zeroes the velocities of every collected body (nothing else changes).
+    void SetKinematicToAllRB(bool kinematic);
+    const std::vector<Engine::Ref<Engine::Rigidbody>>& AllBodies() const { return allRB; }
+
+    void OnInit() override;
+
+private:
+    std::vector<Engine::Ref<Engine::Rigidbody>> allRB;
 };
 
 }  // namespace Scenes::Flarnow::Scripts::Parts

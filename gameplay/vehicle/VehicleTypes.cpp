@@ -6,6 +6,7 @@
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"
 #include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/LevelUtilities.h"
 #include "gameplay/vehicle/Part.h"
 #include "gameplay/vehicle/PartsAssets.h"
 #include "gameplay/vehicle/SplinePath.h"
@@ -46,6 +47,37 @@ void RegisterLevelTypes() {
         .Field<&StartLights::lights>("lights")
         .Field<&StartLights::borders>("borders")
         .Field<&StartLights::pauseTimer>("pauseTimer");
+
+    TypeRegistry::Class<LevelBaseHotKeys>("Game.LevelBaseHotKeys").Base<Engine::MonoBehaviour>();
+    using Game::Scripts::TimeManager;
+    TypeRegistry::Class<TimeManager>("Game.Scripts.TimeManager")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&TimeManager::gameplayTimeScale>("gameplayTimeScale")
+        .Field<&TimeManager::animators>("animators");
+    TypeRegistry::Class<PhysicElement>("Game.Elements.PhysicElement")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelInit>().Implements<ILevelStart>().Implements<ILevelReset>();
+    using ElementsTriggers::EventsElementTrigger;
+    TypeRegistry::Class<EventsElementTrigger>("Game.Elements.ElementsTriggers.EventsElementTrigger")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelInit>().Implements<ILevelStart>().Implements<ILevelStop>().Implements<ILevelReset>()
+        .Field<&EventsElementTrigger::Started>("Started")
+        .Field<&EventsElementTrigger::Stopped>("Stopped")
+        .Field<&EventsElementTrigger::Reseted>("Reseted")
+        .Field<&EventsElementTrigger::Inited>("Inited")
+        .Field<&EventsElementTrigger::triggered>("triggered");
+    using GameplayUtils::ReparentAfterStart;
+    TypeRegistry::Class<ReparentAfterStart>("GameplayUtils.ReparentAfterStart")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelStart>()
+        .Field<&ReparentAfterStart::newPapa>("newPapa");
+    TypeRegistry::Class<EnabledEventSender>("Game.Elements.EnabledEventSender")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&EnabledEventSender::OnEnabledEvent>("OnEnabledEvent")
+        .Field<&EnabledEventSender::OnDisabledEvent>("OnDisabledEvent");
+    TypeRegistry::Class<Scenes::Flarnow::Scripts::CollisionsMessageListener>(
+        "Scenes.Flarnow.Scripts.CollisionsMessageListener")
+        .Base<Engine::MonoBehaviour>();
 }
 
 void RegisterForceTypes() {
@@ -201,6 +233,10 @@ void RegisterRepairTypes() {
         .Implements<ILevelInit>()
         .Field<&CarRescue::jointsInvincibilityAfterReset>("jointsInvincibilityAfterReset")
         .Method<&CarRescue::Rescue>("Rescue");
+    TypeRegistry::Class<RescuePlayerCar>("Scenes.Flarnow.Scripts.Parts.RescuePlayerCar")
+        .Base<Engine::MonoBehaviour>()
+        .Implements<ILevelInit>()
+        .Method<&RescuePlayerCar::Rescue>("Rescue");
     TypeRegistry::Class<Scenes::Flarnow::Scripts::JointBreakListener>("Scenes.Flarnow.Scripts.JointBreakListener")
         .Base<Engine::MonoBehaviour>();
     using Zandrel::Scripts::Parts::Utils::DisableOnJointBreak;

@@ -2,6 +2,7 @@
 set(GAMEPLAY_VEHICLE_SOURCES
   vehicle/VehicleTypes.cpp
   vehicle/LevelBase.cpp
+  vehicle/LevelUtilities.cpp
   vehicle/StartLights.cpp
   vehicle/PartsAssets.cpp
   vehicle/Part.cpp

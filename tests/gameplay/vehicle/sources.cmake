@@ -1,5 +1,6 @@
 # Test sources of this area (paths relative to tests/gameplay/).
 set(GAMEPLAY_VEHICLE_TEST_SOURCES
   vehicle/LevelBaseTest.cpp
+  vehicle/LevelUtilitiesTest.cpp
   vehicle/VehicleTest.cpp
 )
