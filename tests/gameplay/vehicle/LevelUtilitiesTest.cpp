@@ -231,6 +231,29 @@ TEST_F(LevelUtilitiesTest, EnablingAndDisablingRaiseTheirEvents) {
     EXPECT_EQ(raised, (std::vector<std::string>{"disabled", "enabled", "disabled"}));
 }
 
+TEST_F(LevelUtilitiesTest, TheContactListenerRelaysTriggersAndCollisionsWithTheOtherCollider) {
+    LoadLevel(R"({"name": "Ground", "components": [{"type": "Engine.BoxCollider", "fields": {"size": [20, 1, 20]}}]},
+                 {"name": "Gate", "transform": {"position": [0, 3, 0]},
+                  "components": [{"type": "Engine.BoxCollider", "fields": {"isTrigger": true, "size": [4, 0.2, 4]}}]},
+                 {"name": "Ball", "transform": {"position": [0, 5, 0]},
+                  "components": [{"type": "Engine.SphereCollider"}, {"type": "Engine.Rigidbody"},
+                                 {"type": "Scenes.Flarnow.Scripts.CollisionsMessageListener"}]})");
+    auto* listener = Child("Ball")->GetComponent<Scenes::Flarnow::Scripts::CollisionsMessageListener>();
+    ASSERT_NE(listener, nullptr);
+    std::vector<std::string> raised;
+    auto name = [](Engine::Collider* collider) { return collider ? collider->gameObject()->name() : std::string("none"); };
+    listener->TriggerEnter.Add([&](Engine::Collider* other) { raised.push_back("trigger enter " + name(other)); });
+    listener->TriggerExit.Add([&](Engine::Collider* other) { raised.push_back("trigger exit " + name(other)); });
+    listener->CollisionEnter.Add([&](const Engine::Collision& c) { raised.push_back("collision enter " + name(c.collider)); });
+    listener->CollisionExit.Add([&](const Engine::Collision& c) { raised.push_back("collision exit " + name(c.collider)); });
+
+    world.StepSeconds(3);
+    ASSERT_GE(raised.size(), 3u);
+    EXPECT_EQ(raised[0], "trigger enter Gate");
+    EXPECT_EQ(raised[1], "trigger exit Gate");
+    EXPECT_EQ(raised[2], "collision enter Ground");
+}
+
 // ---- the player rescue ----
 
 TEST_F(LevelUtilitiesTest, ThePlayerRescueLandsOnThePathOneMetreAboveAndStopsTheBodies) {
