@@ -104,6 +104,23 @@ void PartViewItem::Set(PartTemplateSO* partTemplate, std::function<void(PartView
     ChangeViewState(ViewState::NotSelected);
 }
 
+namespace {
+/// The pop of an item that becomes selected (down, over, settle at 1.2) or its
+/// return to the normal size, replacing the item's running animation.
+void PlayScale(Engine::Sequence& sequence, Engine::Component* item, bool selected) {
+    sequence.Kill();
+    sequence = Engine::Tweens::NewSequence();
+    if (selected) {
+        sequence.Append(Engine::Tweens::Scale(item->transform(), 0.85f, 0.1f));
+        sequence.Append(Engine::Tweens::Scale(item->transform(), 1.3f, 0.1f));
+        sequence.Append(Engine::Tweens::Scale(item->transform(), 1.2f, 0.1f));
+    } else {
+        sequence.Append(Engine::Tweens::Scale(item->transform(), 1.0f, 0.15f));
+    }
+    sequence.SetTarget(item);
+}
+}  // namespace
+
 void PartViewItem::ChangeViewState(ViewState state) {
     viewState = state;
     DrawView();
@@ -117,12 +134,7 @@ void PartViewItem::DrawView() {
         case ViewState::Selected:
             GameCore::UI::Toolkit::PlaySound("Dragged");
             if (backgroundImage) backgroundImage->sprite = selectedBgSprite;
-            sequence.Kill();
-            sequence = Engine::Tweens::NewSequence();
-            sequence.Append(Engine::Tweens::Scale(transform(), 0.85f, 0.1f));
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.3f, 0.1f));
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.2f, 0.1f));
-            sequence.SetTarget(this);
+            PlayScale(sequence, this, true);
             break;
         case ViewState::Disabled:
             if (disabledShade) disabledShade->SetEnabled(true);
@@ -136,10 +148,7 @@ void PartViewItem::DrawView() {
             break;
         case ViewState::NotSelected:
             if (backgroundImage) backgroundImage->sprite = notSelectedBgSprite;
-            sequence.Kill();
-            sequence = Engine::Tweens::NewSequence();
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.0f, 0.15f));
-            sequence.SetTarget(this);
+            PlayScale(sequence, this, false);
             break;
         default:
             throw std::invalid_argument("PartViewItem: unknown view state");
@@ -201,19 +210,11 @@ void AllTypesViewItem::DrawView() {
     switch (viewState) {
         case ViewState::Selected:
             if (backgroundImage) backgroundImage->sprite = selectedBgSprite;
-            sequence.Kill();
-            sequence = Engine::Tweens::NewSequence();
-            sequence.Append(Engine::Tweens::Scale(transform(), 0.85f, 0.1f));
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.3f, 0.1f));
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.2f, 0.1f));
-            sequence.SetTarget(this);
+            PlayScale(sequence, this, true);
             break;
         case ViewState::NotSelected:
             if (backgroundImage) backgroundImage->sprite = notSelectedBgSprite;
-            sequence.Kill();
-            sequence = Engine::Tweens::NewSequence();
-            sequence.Append(Engine::Tweens::Scale(transform(), 1.0f, 0.15f));
-            sequence.SetTarget(this);
+            PlayScale(sequence, this, false);
             break;
         default:
             throw std::invalid_argument("AllTypesViewItem: unknown view state");
