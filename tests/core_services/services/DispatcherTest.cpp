@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -166,6 +169,98 @@ TEST_F(Dispatcher, FinishedHandlerRunsOnceTheRoutineRanToItsEnd) {
     world.Step(2);
     EXPECT_EQ(finished, 1);
     host.Deinitialize();
+}
+
+
+// ---- work on a thread of its own --------------------------------------------------------
+
+struct ThreadCase {
+    const char* title;
+    std::function<void()> work;
+    const char* result;
+    const char* failureLine;  // nullptr: none expected
+};
+
+class ThreadRun : public Dispatcher, public testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(ThreadRun, LogsStartAndResultThenCallsBackOnTheWorkersThread) {
+    const ThreadCase& c = GetParam();
+    std::promise<std::thread::id> calledBackOn;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    ThreadUtility::RunMethodInThread(
+        "Rebuild",
+        [&] {
+            ranOn = std::this_thread::get_id();
+            c.work();
+        },
+        [&] { calledBackOn.set_value(std::this_thread::get_id()); });
+    const std::thread::id callbackThread = calledBackOn.get_future().get();
+
+    EXPECT_NE(ranOn, mainThread);
+    EXPECT_EQ(callbackThread, ranOn) << "the callback runs on the worker";
+    EXPECT_TRUE(world.log().Contains("[Thread / Rebuild] Started"));
+    EXPECT_TRUE(world.log().Contains(std::string("[Thread / Rebuild] Result: ") + c.result)) << c.result;
+    if (c.failureLine) EXPECT_TRUE(world.log().Contains(c.failureLine)) << c.failureLine;
+    else EXPECT_EQ(world.log().Count(Engine::LogType::Error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ThreadRun,
+    testing::Values(
+        ThreadCase{"Success", [] {}, "Success", nullptr},
+        ThreadCase{"Aborted", [] { throw Pelmark::Utility::ThreadAbortedException(); }, "Aborted",
+                   "Thread aborted while executing Rebuild"},
+        ThreadCase{"AbortedInsideAnotherFailure",
+                   [] {
+                       try {
+                           throw Pelmark::Utility::ThreadAbortedException();
+                       } catch (...) {
+                           std::throw_with_nested(std::runtime_error("cleanup failed"));
+                       }
+                   },
+                   "Aborted with nested exception", "Thread aborted with nested exception while executing Rebuild"},
+        ThreadCase{"Throws", [] { throw std::runtime_error("disk gone"); }, "Unexpected error",
+                   "Exception while executing thread:\ndisk gone"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(Dispatcher, AsyncThreadWaitsForItsFutureAndTellsACancelledOne) {
+    std::promise<void> finished;
+    std::atomic<bool> workDone{false};
+    ThreadUtility::RunMethodInThreadAsync(
+        "Fetch",
+        [&] {
+            return std::async(std::launch::async, [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                workDone = true;
+            });
+        },
+        [&] { finished.set_value(); });
+    finished.get_future().get();
+    EXPECT_TRUE(workDone) << "the callback comes after the awaited work";
+    EXPECT_TRUE(world.log().Contains("[Thread / Fetch] Result: Success"));
+
+    std::promise<void> cancelledDone;
+    ThreadUtility::RunMethodInThreadAsync(
+        "Cancelled",
+        [] {
+            std::promise<void> task;
+            task.set_exception(std::make_exception_ptr(Pelmark::Utility::TaskCanceledException()));
+            return task.get_future();
+        },
+        [&] { cancelledDone.set_value(); });
+    cancelledDone.get_future().get();
+    EXPECT_TRUE(world.log().Contains("Async task cancelled."));
+    EXPECT_TRUE(world.log().Contains("[Thread / Cancelled] Result: Aborted"));
+}
+
+TEST_F(Dispatcher, ThreadWithoutATargetIsRefusedWithAnError) {
+    bool calledBack = false;
+    ThreadUtility::RunMethodInThread("Nothing", {}, [&] { calledBack = true; });
+    ThreadUtility::RunMethodInThreadAsync("Nothing", {}, [&] { calledBack = true; });
+    EXPECT_EQ(world.log().Count(Engine::LogType::Error), 2u);
+    EXPECT_TRUE(world.log().Contains("Target method passed to the thread is null"));
+    EXPECT_FALSE(calledBack);
 }
 
 }  // namespace
