@@ -5,8 +5,10 @@
 #include "core_services/ConfigHashValue.h"
 #include "core_services/config/Config.h"
 #include "core_services/config/ConfigNode.h"
+#include "core_services/config/ConfigNodeExtension.h"
 #include "core_services/config/ConfigTools.h"
 #include "core_services/config/CoreConfigNodes.h"
+#include "core_services/config/GoogleSheetsCache.h"
 #include "core_services/logging/Exceptions.h"
 #include "core_services/logging/Logger.h"
 #include "core_services/logging/LoggerConfiguratorConfigNode.h"
@@ -99,6 +101,14 @@ void RegisterConfiguration() {
     TypeRegistry::Class<ConfigNode>("Pelmark.Config.ConfigNode")
         .Abstract()
         .Implements<Serialization::Json::IDeserializationCallback>();
+    TypeRegistry::Class<ConfigNodeExtension>("Pelmark.Config.ConfigNodeExtension")
+        .Base<Engine::ScriptableObject>()
+        .Abstract();
+    using Google::Sheets::GoogleSheetsCache;
+    TypeRegistry::Class<GoogleSheetsCache>("Pelmark.Google.Sheets.GoogleSheetsCache")
+        .Field<&GoogleSheetsCache::sheetNames>("sheetNames")
+        .Field<&GoogleSheetsCache::sheetGuids>("sheetGuids")
+        .Field<&GoogleSheetsCache::preferredSheetName>("preferredSheetName");
     TypeRegistry::Class<DiagnosticsConfig>("Pelmark.Config.DiagnosticsConfig")
         .Base<ConfigNode>()
         .Field<&DiagnosticsConfig::throwExceptions>("throwExceptions");

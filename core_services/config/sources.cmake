@@ -2,5 +2,6 @@
 set(CORE_CONFIG_SOURCES
   config/Config.cpp
   config/ConfigTools.cpp
+  config/GoogleSheetsCache.cpp
   config/PropertyTree.cpp
 )

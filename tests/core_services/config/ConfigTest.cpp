@@ -3,6 +3,7 @@
 #include "core_services/config/Config.h"
 #include "core_services/config/ConfigTools.h"
 #include "core_services/config/CoreConfigNodes.h"
+#include "core_services/config/GoogleSheetsCache.h"
 #include "core_services/utility/Application.h"
 #include "core_services/utility/CryptographyUtility.h"
 #include "core_services/utility/FileUtility.h"
@@ -163,4 +164,35 @@ TEST_F(ConfigTest, TheShippedConfigurationMatchesTheBuildsDigestAndReadsCleanly)
 }
 
 }  // namespace
+struct SheetCase {
+    const char* title;
+    const char* json;
+    const char* expected;
+};
+
+class PreferredSheet : public ::testing::TestWithParam<SheetCase> {
+protected:
+    Engine::TestWorld world_;
+};
+
+TEST_P(PreferredSheet, IsTheIdentifierAtTheFirstMatchingName) {
+    auto cache = Pelmark::Serialization::Json::Json::DeserializeFromString<Pelmark::Google::Sheets::GoogleSheetsCache>(
+        GetParam().json);
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->PreferredSheetGuid(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreferredSheet,
+    testing::Values(
+        SheetCase{"FirstOfTwoEqualNames",
+                  R"({"sheetNames":["main","levels","levels"],"sheetGuids":["g0","g1","g2"],"preferredSheetName":"levels"})",
+                  "g1"},
+        SheetCase{"NoSuchName", R"({"sheetNames":["main"],"sheetGuids":["g0"],"preferredSheetName":"levels"})", ""},
+        SheetCase{"NameBeyondTheIdentifiers",
+                  R"({"sheetNames":["main","levels"],"sheetGuids":["g0"],"preferredSheetName":"levels"})", ""},
+        SheetCase{"NamesMissing", R"({"sheetGuids":["g0"],"preferredSheetName":"main"})", ""},
+        SheetCase{"IdentifiersMissing", R"({"sheetNames":["main"],"preferredSheetName":"main"})", ""}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 }  // namespace CoreTests
