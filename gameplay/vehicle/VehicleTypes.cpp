@@ -1,3 +1,4 @@
+#include "gameplay/vehicle/PartsStatistics.h"
 #include "gameplay/vehicle/VehicleTypes.h"
 
 #include "engine/Runtime.h"
@@ -98,6 +99,9 @@ void RegisterForceTypes() {
         .Field<&ForceStatistics::MaxSpeed>("MaxSpeed")
         .Field<&ForceStatistics::Drag>("Drag")
         .Field<&ForceStatistics::DragForce>("DragForce");
+    TypeRegistry::Class<PartAdditionalStatistic>("Scenes.Flarnow.Scripts.Forces.PartAdditionalStatistic")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&PartAdditionalStatistic::statistics>("statistics");
     TypeRegistry::Interface<IJoystickAxes>("Scenes.Flarnow.Scripts.Forces.IJoystickAxes");
     TypeRegistry::Class<ForcePointSound>("Scenes.Flarnow.Scripts.Forces.ForcePointSound")
         .Base<Engine::MonoBehaviour>()

@@ -9,6 +9,7 @@ set(GAMEPLAY_VEHICLE_SOURCES
   vehicle/Assembly.cpp
   vehicle/SplinePath.cpp
   vehicle/ForcePoint.cpp
+  vehicle/PartsStatistics.cpp
   vehicle/JointRepair.cpp
   vehicle/VehiclePhysics.cpp
 )

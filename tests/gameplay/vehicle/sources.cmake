@@ -3,4 +3,5 @@ set(GAMEPLAY_VEHICLE_TEST_SOURCES
   vehicle/LevelBaseTest.cpp
   vehicle/LevelUtilitiesTest.cpp
   vehicle/VehicleTest.cpp
+  vehicle/PartsStatisticsTest.cpp
 )
