@@ -1,5 +1,6 @@
 #include "ui/UiTypes.h"
 
+#include "ui/helpers/HelperTypes.h"
 #include "ui/map/MapTypes.h"
 #include "ui/screens/ScreenTypes.h"
 #include "ui/windows/WindowTypes.h"
@@ -10,6 +11,7 @@ void RegisterTypes() {
     RegisterWindowTypes();
     RegisterScreenTypes();
     RegisterMapTypes();
+    RegisterHelperTypes();
 }
 
 }  // namespace UI

@@ -1,0 +1,15 @@
+#include "ui/helpers/HelperTypes.h"
+
+#include "ui/helpers/ScrollHelpers.h"
+#include "ui/helpers/Trackers.h"
+#include "ui/helpers/VisualEffects.h"
+
+namespace UI {
+
+void RegisterHelperTypes() {
+    GameCore::UI::RegisterScrollHelperTypes();
+    GameCore::UI::RegisterTrackerTypes();
+    GameCore::UI::RegisterVisualEffectTypes();
+}
+
+}  // namespace UI

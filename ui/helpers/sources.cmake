@@ -1,0 +1,7 @@
+# Sources of this area, listed explicitly (paths relative to ui/).
+set(UI_HELPERS_SOURCES
+  helpers/HelperTypes.cpp
+  helpers/ScrollHelpers.cpp
+  helpers/Trackers.cpp
+  helpers/VisualEffects.cpp
+)
