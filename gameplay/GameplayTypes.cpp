@@ -1,5 +1,6 @@
 #include "gameplay/GameplayTypes.h"
 
+#include "gameplay/debug/DebugPanels.h"
 #include "gameplay/progression/ProgressionTypes.h"
 #include "gameplay/vehicle/VehicleTypes.h"
 
@@ -8,6 +9,7 @@ namespace Gameplay {
 void RegisterTypes() {
     RegisterVehicleTypes();
     RegisterProgressionTypes();
+    RegisterDebugTypes();
 }
 
 }  // namespace Gameplay

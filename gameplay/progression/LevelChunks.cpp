@@ -228,6 +228,10 @@ void LevelChunksController::OnInit() {
 void LevelChunksController::OnLevelStart() { LevelStatistics::BeginRun(); }
 
 void LevelChunksController::OnLevelReset() {
+    if (chunkAtNextReset) {
+        SetStoredChunk(*chunkAtNextReset);
+        chunkAtNextReset.reset();
+    }
     for (auto& chunk : chunks)
         if (chunk) chunk->OnExit();
     SetupCurrentChunk();

@@ -135,6 +135,9 @@ public:
     void ChunkCompleted();
     /// Stores 0 as the level's chunk index.
     void ClearData();
+    /// Stores `index` as the level's chunk index at the next reset, after the
+    /// stop hooks of a restart counted the pass of the chunk the level was on.
+    void SetChunkAtNextReset(int index) { chunkAtNextReset = index; }
 
     void OnInit() override;
     void OnLevelStart() override;
@@ -149,6 +152,7 @@ private:
 
     std::optional<GameCore::Utils::UserData::UserDataInt> currentChunk;
     std::vector<Engine::Ref<LevelChunk>> chunks;
+    std::optional<int> chunkAtNextReset;
 };
 
 /// The statistics of the current run. CollectedCoins returns to 0 at each

@@ -1,0 +1,327 @@
+#include "gameplay/debug/DebugPanels.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/TypeRegistry.h"
+#include "engine/physics/Physics.h"
+#include "game_framework/cameras/GameStateCamera.h"
+#include "game_framework/cameras/InterfaceCameras.h"
+#include "gameplay/progression/LevelChunks.h"
+#include "gameplay/progression/WorldsConfigs.h"
+#include "gameplay/vehicle/Assembly.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/Part.h"
+
+namespace GameplayUtils::Debug {
+
+namespace {
+using Scenes::Flarnow::Scripts::LevelChunks::LevelChunksController;
+using Scenes::Flarnow::Scripts::World::LevelsConfig;
+using Scenes::Flarnow::Scripts::World::WorldConfig;
+using Scenes::Flarnow::Scripts::World::WorldsConfigs;
+
+/// `index` moved by `step`, wrapping around inside [0, count).
+int Wrap(int index, int step, int count) {
+    if (count <= 0) return 0;
+    int next = (index + step) % count;
+    return next < 0 ? next + count : next;
+}
+
+WorldConfig* WorldAt(int index) {
+    WorldsConfigs* worlds = WorldsConfigs::Instance();
+    if (!worlds || index < 0 || index >= static_cast<int>(worlds->Worlds().size())) return nullptr;
+    return worlds->Worlds()[static_cast<size_t>(index)].Get();
+}
+
+void Flip(Engine::GameObject* object) {
+    if (object) object->SetActive(!object->activeSelf());
+}
+}  // namespace
+
+// ---- LoadLevel ----
+
+void LoadLevel::Awake() {
+    gameObject()->SetActive(false);
+    RefreshLabels();
+}
+
+void LoadLevel::Toggle() { Flip(window.Get()); }
+
+int LoadLevel::WorldsCount() const {
+    WorldsConfigs* worlds = WorldsConfigs::Instance();
+    return worlds ? static_cast<int>(worlds->Worlds().size()) : 0;
+}
+
+int LoadLevel::LevelsCount() const {
+    WorldConfig* world = WorldAt(worldIndex);
+    LevelsConfig* levels = world ? world->GetLevelsConfig() : nullptr;
+    return levels ? levels->LevelsCount() : -1;
+}
+
+void LoadLevel::NextWorld() {
+    if (WorldsCount() == 0) return;
+    worldIndex = Wrap(worldIndex, 1, WorldsCount());
+    levelIndex = 0;
+    RefreshLabels();
+}
+
+void LoadLevel::PreviousWorld() {
+    if (WorldsCount() == 0) return;
+    worldIndex = Wrap(worldIndex, -1, WorldsCount());
+    levelIndex = 0;
+    RefreshLabels();
+}
+
+void LoadLevel::NextLevel() {
+    int count = LevelsCount();
+    if (count < 0) return;  // the chosen world has no levels asset
+    levelIndex = Wrap(levelIndex, 1, count);
+    RefreshLabels();
+}
+
+void LoadLevel::PreviousLevel() {
+    int count = LevelsCount();
+    if (count < 0) return;
+    levelIndex = Wrap(levelIndex, -1, count);
+    RefreshLabels();
+}
+
+void LoadLevel::RefreshLabels() {
+    if (auto* label = worldLabel.Get()) {
+        WorldConfig* world = WorldAt(worldIndex);
+        label->SetText(world ? world->Name() : std::string());
+    }
+    if (auto* label = levelLabel.Get()) label->SetText(std::to_string(levelIndex));
+}
+
+void LoadLevel::Load() {
+    WorldConfig* world = WorldAt(worldIndex);
+    LevelsConfig* levels = world ? world->GetLevelsConfig() : nullptr;
+    if (!levels) return;
+    if (levelIndex < 0 || levelIndex >= levels->LevelsCount()) {
+        Engine::Debug::LogWarning("[LoadLevel] no level " + std::to_string(levelIndex) + " in " + world->Name());
+        return;
+    }
+    levels->LoadLevel(levelIndex);
+}
+
+// ---- LoadChunk ----
+
+void LoadChunk::Awake() {
+    if (auto* panel = window.Get()) panel->SetActive(false);
+    gameObject()->SetActive(false);
+    RefreshLabel();
+}
+
+void LoadChunk::Toggle() { Flip(window.Get()); }
+
+void LoadChunk::Next() {
+    auto* chunks = LevelChunksController::Instance();
+    if (!chunks || chunks->ChunksCount() == 0) return;
+    chunkIndex = Wrap(chunkIndex, 1, chunks->ChunksCount());
+    RefreshLabel();
+}
+
+void LoadChunk::Previous() {
+    auto* chunks = LevelChunksController::Instance();
+    if (!chunks || chunks->ChunksCount() == 0) return;
+    chunkIndex = Wrap(chunkIndex, -1, chunks->ChunksCount());
+    RefreshLabel();
+}
+
+void LoadChunk::RefreshLabel() {
+    if (auto* label = chunkLabel.Get()) label->SetText(std::to_string(chunkIndex));
+}
+
+void LoadChunk::Load() {
+    auto* chunks = LevelChunksController::Instance();
+    auto* level = Game::LevelBase::instance();
+    if (!chunks || !level) {
+        Engine::Debug::LogWarning("[LoadChunk] no level with chunks is loaded");
+        return;
+    }
+    chunks->SetChunkAtNextReset(chunkIndex);
+    if (auto* panel = window.Get()) panel->SetActive(false);
+    level->RestartLevel();
+    if (auto* cameras = GameCore::Camera::CameraPerStateGroup::Instance()) cameras->RefreshCameras();
+}
+
+// ---- ShowInDebug ----
+
+void ShowInDebug::Awake() { gameObject()->SetActive(false); }
+
+}  // namespace GameplayUtils::Debug
+
+namespace Game::Scripts {
+
+void MouseHand::Awake() {
+    if (auto* img = image.Get()) {
+        startPos = img->transform()->position();
+        img->raycastTarget = false;
+    }
+}
+
+void MouseHand::Update() {
+    using Engine::Input;
+    auto* img = image.Get();
+    if (!img) return;
+    if (Input::GetMouseButtonDown(0)) {
+        img->SetEnabled(true);
+        Move();
+    } else if (Input::GetMouseButtonUp(0)) {
+        img->SetEnabled(false);
+    } else if (Input::GetMouseButton(0)) {
+        Move();
+    }
+}
+
+void MouseHand::Move() {
+    using GameCore::Camera::CameraGUI;
+    if (!CameraGUI::InstanceExists()) return;
+    Engine::Camera* camera = CameraGUI::Instance()->cameraGUI();
+    if (!camera) return;
+    Engine::Vector3 pointer = Engine::Input::mousePosition();
+    Engine::Vector3 world = camera->ScreenToWorldPoint(Engine::Vector3(pointer.x, pointer.y, 0));
+    world.z = startPos.z;
+    image->transform()->SetPosition(world);
+}
+
+}  // namespace Game::Scripts
+
+// ---- small tools ----
+
+void DesiredStatsDebugButton::Awake() {
+    if (auto* button = GetComponent<Engine::Button>())
+        button->onClick.AddListener(Engine::Delegate<void()>(this, &DesiredStatsDebugButton::SetDesiredStats));
+}
+
+void DesiredStatsDebugButton::OnDestroy() {
+    if (auto* button = GetComponent<Engine::Button>())
+        button->onClick.RemoveListener(Engine::Delegate<void()>(this, &DesiredStatsDebugButton::SetDesiredStats));
+}
+
+void ObjectActivator::Update() {
+    if (toggleKey == Engine::KeyCode::None || !Engine::Input::GetKeyDown(toggleKey)) return;
+    if (auto* object = target.Get()) object->SetActive(!object->activeSelf());
+}
+
+void RigidBodyTests::Start() { rigidbody = GetComponent<Engine::Rigidbody>(); }
+
+void RigidBodyTests::Update() {
+    auto* body = rigidbody.Get();
+    if (!body) return;
+    if (!isStarted) {
+        if (!Engine::Input::GetKeyDown(Engine::KeyCode::Space)) return;
+        body->SetIsKinematic(false);
+        isStarted = true;
+        counter = 0;
+        return;
+    }
+    counter += Engine::Time::deltaTime();
+    if (counter >= 1) {
+        body->SetIsKinematic(true);
+        isStarted = false;
+    }
+}
+
+void RigidBodyTests::FixedUpdate() {
+    auto* body = rigidbody.Get();
+    auto* point = forcePoint.Get();
+    if (!isStarted || !body || !point) return;
+    float push = Engine::Time::fixedDeltaTime() * force * Engine::Physics::gravity().Magnitude();
+    body->AddForceAtPosition(point->forward() * push, point->position(), Engine::ForceMode::VelocityChange);
+}
+
+namespace {
+Zandrel::Scripts::Parts::EnginePart* BuiltEngine() {
+    auto* site = Scenes::Flarnow::Scripts::Base::Instance();
+    return site ? site->BuildedParts().enginePart() : nullptr;
+}
+}  // namespace
+
+void MaxSpeedDebug::OnEnable() {
+    if (auto* b = lessButton.Get()) b->onClick.AddListener(Engine::Delegate<void()>(this, &MaxSpeedDebug::LowerMaxSpeed));
+    if (auto* b = moreButton.Get()) b->onClick.AddListener(Engine::Delegate<void()>(this, &MaxSpeedDebug::IncreaseMaxSpeed));
+    Show();
+}
+
+void MaxSpeedDebug::OnDisable() {
+    if (auto* b = lessButton.Get()) b->onClick.RemoveListener(Engine::Delegate<void()>(this, &MaxSpeedDebug::LowerMaxSpeed));
+    if (auto* b = moreButton.Get())
+        b->onClick.RemoveListener(Engine::Delegate<void()>(this, &MaxSpeedDebug::IncreaseMaxSpeed));
+}
+
+void MaxSpeedDebug::Show() {
+    auto* engine = BuiltEngine();
+    if (auto* label = speedValue.Get()) label->SetText(engine ? std::to_string(static_cast<int>(std::lround(engine->maxSpeed))) : "-");
+}
+
+void MaxSpeedDebug::LowerMaxSpeed() {
+    if (auto* engine = BuiltEngine()) engine->maxSpeed -= Step;
+    Show();
+}
+
+void MaxSpeedDebug::IncreaseMaxSpeed() {
+    if (auto* engine = BuiltEngine()) engine->maxSpeed += Step;
+    Show();
+}
+
+namespace Gameplay {
+
+void RegisterDebugTypes() {
+    using Engine::TypeRegistry;
+    using namespace GameplayUtils::Debug;
+    TypeRegistry::Class<LoadLevel>("GameplayUtils.Debug.LoadLevel")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&LoadLevel::worldIndex>("worldIndex")
+        .Field<&LoadLevel::levelIndex>("levelIndex")
+        .Field<&LoadLevel::worldLabel>("worldLabel")
+        .Field<&LoadLevel::levelLabel>("levelLabel")
+        .Field<&LoadLevel::window>("window")
+        .Method<&LoadLevel::Toggle>("Toggle")
+        .Method<&LoadLevel::NextWorld>("NextWorld")
+        .Method<&LoadLevel::PreviousWorld>("PreviousWorld")
+        .Method<&LoadLevel::NextLevel>("NextLevel")
+        .Method<&LoadLevel::PreviousLevel>("PreviousLevel")
+        .Method<&LoadLevel::Load>("Load");
+    TypeRegistry::Class<LoadChunk>("GameplayUtils.Debug.LoadChunk")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&LoadChunk::chunkIndex>("chunkIndex")
+        .Field<&LoadChunk::chunkLabel>("chunkLabel")
+        .Field<&LoadChunk::window>("window")
+        .Method<&LoadChunk::Toggle>("Toggle")
+        .Method<&LoadChunk::Next>("Next")
+        .Method<&LoadChunk::Previous>("Previous")
+        .Method<&LoadChunk::Load>("Load");
+    TypeRegistry::Class<ShowInDebug>("GameplayUtils.Debug.ShowInDebug").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<Game::Scripts::MouseHand>("Game.Scripts.MouseHand")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&Game::Scripts::MouseHand::image>("image");
+    TypeRegistry::Class<DesiredStatsDebugButton>("DesiredStatsDebugButton")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&DesiredStatsDebugButton::SetDesiredStats>("SetDesiredStats");
+    TypeRegistry::Class<ObjectActivator>("ObjectActivator")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&ObjectActivator::toggleKey>("toggleKey")
+        .Field<&ObjectActivator::target>("target");
+    TypeRegistry::Class<RigidBodyTests>("RigidBodyTests")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&RigidBodyTests::forcePoint>("forcePoint")
+        .Field<&RigidBodyTests::force>("force");
+    TypeRegistry::Class<CenterOfMassGUI>("CenterOfMassGUI")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CenterOfMassGUI::rb>("rb");
+    TypeRegistry::Class<MaxSpeedDebug>("MaxSpeedDebug")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&MaxSpeedDebug::lessButton>("lessButton")
+        .Field<&MaxSpeedDebug::moreButton>("moreButton")
+        .Field<&MaxSpeedDebug::speedValue>("speedValue")
+        .Method<&MaxSpeedDebug::LowerMaxSpeed>("LowerMaxSpeed")
+        .Method<&MaxSpeedDebug::IncreaseMaxSpeed>("IncreaseMaxSpeed");
+}
+
+}  // namespace Gameplay
