@@ -28,6 +28,7 @@
 #include "gameplay/progression/WorldsConfigs.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
+#include "privacy/PrivacyTypes.h"
 #include "ui/UiTypes.h"
 
 namespace Flarnow {
@@ -89,7 +90,8 @@ bool HeadlessGame::CheckOptions() {
 void HeadlessGame::RegisterTypes() {
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes();
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+    Pelmark::Privacy::RegisterPrivacyTypes();
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();
     UI::RegisterTypes();

@@ -28,9 +28,6 @@ class IAssetsService : public virtual ICoreService {};
 namespace FilteredLoggerConfigurator {
 class ILoggerConfiguratorService : public virtual ICoreService {};
 }
-namespace Privacy {
-class IConsentService : public virtual ICoreService {};
-}
 
 /// Async stand-in: the start and the stop succeed at once.
 class ImmediateAsyncService : public AsyncCoreService {
@@ -56,9 +53,6 @@ class AssetsService final : public ImmediateService, public virtual IAssetsServi
 }
 namespace FilteredLoggerConfigurator {
 class LoggerConfiguratorService final : public ImmediateAsyncService, public virtual ILoggerConfiguratorService {};
-}
-namespace Privacy {
-class ConsentService final : public ImmediateService, public virtual IConsentService {};
 }
 namespace CrossPromo {
 class CrossPromoService final : public ImmediateService {};

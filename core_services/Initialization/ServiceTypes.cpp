@@ -65,9 +65,6 @@ void RegisterContracts() {
     Contract<Assets::IAssetsService>("Pelmark.Assets.IAssetsService", "assetsServiceType", "Pelmark.Assets.AssetsService");
     Contract<IAdvertsService>("Pelmark.IAdvertsService", "advertsServiceType", "Pelmark.Advertisements.AdvertsService");
 
-    TypeRegistry::Interface<Privacy::IConsentService>("Pelmark.Privacy.IConsentService")
-        .Implements<ICoreService>()
-        .Attribute(ServiceIdentifyingTypeAttribute{});
     TypeRegistry::Interface<Native::IFirebaseMessagingService>("Pelmark.Native.IFirebaseMessagingService")
         .Implements<ICoreService>()
         .Attribute(ServiceIdentifyingTypeAttribute{});
@@ -76,9 +73,11 @@ void RegisterContracts() {
         .Attribute(ServiceIdentifyingTypeAttribute{});
 }
 
-/// The service classes. The scanned ones (no configured contract) start in this order on ties.
-void RegisterServiceClasses() {
-    TypeRegistry::Class<Privacy::ConsentService>("Pelmark.Privacy.ConsentService").Implements<Privacy::IConsentService>();
+/// The service classes. The scanned ones (no configured contract) start in this order on ties:
+/// those of the layers above first (the consent service), then the core's own.
+void RegisterServiceClasses(const std::vector<void (*)()>& scannedServices) {
+    for (auto registerServices : scannedServices)
+        if (registerServices) registerServices();
     TypeRegistry::Class<CrossPromo::CrossPromoService>("Pelmark.CrossPromo.CrossPromoService")
         .Implements<ICoreService>()
         .Attribute(Requires({"Pelmark.Assets.IAssetsService"}))
@@ -168,10 +167,10 @@ const char kResetTag = 0;
 
 }  // namespace
 
-void RegisterServiceTypes() {
+void RegisterServiceTypes(const std::vector<void (*)()>& scannedServices) {
     RegisterBases();
     RegisterContracts();
-    RegisterServiceClasses();
+    RegisterServiceClasses(scannedServices);
     RegisterComponentsAndRecords();
     auto& onReset = Engine::Runtime::OnReset();
     onReset.RemoveKey(Engine::DelegateKey::Make(&kResetTag, &kResetTag));

@@ -1,9 +1,27 @@
 #include "TestTypes.h"
 
+#include "core_services/Initialization/CoreService.h"
 #include "core_services/serialization/JsonTypes.h"
 #include "engine/TypeRegistry.h"
 
 namespace CoreTests {
+
+namespace {
+class IConsentStandIn : public virtual Pelmark::ICoreService {};
+class ConsentStandIn final : public Pelmark::CoreService, public virtual IConsentStandIn {
+protected:
+    void InitializeService() override {}
+    void DeinitializeService() override {}
+};
+}  // namespace
+
+void RegisterConsentStandIn() {
+    using Engine::TypeRegistry;
+    TypeRegistry::Interface<IConsentStandIn>("Pelmark.Privacy.IConsentService")
+        .Implements<Pelmark::ICoreService>()
+        .Attribute(Pelmark::Initialization::ServiceIdentifyingTypeAttribute{});
+    TypeRegistry::Class<ConsentStandIn>("Pelmark.Privacy.ConsentService").Implements<IConsentStandIn>();
+}
 
 void RegisterTestTypes() {
     using Engine::TypeRegistry;

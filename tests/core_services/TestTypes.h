@@ -80,6 +80,11 @@ public:
 
 void RegisterTestTypes();
 
+/// Registers a consent service that only starts and stops, in the consent
+/// service's place in the service scan (the real one lives above the core).
+/// Handed to Pelmark::RegisterServiceTypes before any test runs.
+void RegisterConsentStandIn();
+
 /// Restarts the world over an empty configuration, so that the logger's first use does
 /// not warn about a missing one.
 inline void StartWithEmptyConfig(Engine::TestWorld& world) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_services/CoreTypes.h"
+#include "core_services/Initialization/ServiceTypes.h"
 #include "engine/Debug.h"
 #include "engine/EngineTypes.h"
 #include "TestTypes.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     Engine::Debug::SetEcho(false);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
+    Pelmark::RegisterServiceTypes({&CoreTests::RegisterConsentStandIn});
     CoreTests::RegisterTestTypes();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,59 @@
+#include "privacy/PrivacyTypes.h"
+
+#include "core_services/Initialization/CoreService.h"
+#include "engine/TypeRegistry.h"
+#include "privacy/ConsentService.h"
+#include "privacy/Data/DataServiceConsentStatusData.h"
+#include "privacy/Data/PreferencesConsentStatusData.h"
+
+namespace Pelmark::Privacy {
+
+using Engine::TypeRegistry;
+
+void RegisterConsentServiceTypes() {
+    TypeRegistry::Enum<ConsentType>("Pelmark.Privacy.ConsentType",
+                                    {{"None", ConsentType::None},
+                                     {"PrivacyPolicy", ConsentType::PrivacyPolicy},
+                                     {"Analytics", ConsentType::Analytics},
+                                     {"Profiling", ConsentType::Profiling},
+                                     {"AdvertisingIdentifier", ConsentType::AdvertisingIdentifier},
+                                     {"Over16YearsOld", ConsentType::Over16YearsOld},
+                                     {"All", ConsentType::All}});
+    TypeRegistry::Enum<ConsentStatus>(
+        "Pelmark.Privacy.ConsentStatus",
+        {{"Unknown", ConsentStatus::Unknown}, {"Granted", ConsentStatus::Granted}, {"Denied", ConsentStatus::Denied}});
+    TypeRegistry::Interface<IConsentView>("Pelmark.Privacy.IConsentView");
+    TypeRegistry::Interface<Data::IConsentStatusData>("Pelmark.Privacy.Data.IConsentStatusData");
+    TypeRegistry::Interface<Data::IAdvertisingIdentifierStatusData>("Pelmark.Privacy.Data.IAdvertisingIdentifierStatusData");
+
+    using Configuration::ConsentConfigNode;
+    using Configuration::ConsentTypeViewConfiguration;
+    TypeRegistry::Class<ConsentTypeViewConfiguration>("Pelmark.Privacy.Configuration.ConsentTypeViewConfiguration")
+        .Field<&ConsentTypeViewConfiguration::consentType>("consentType")
+        .Field<&ConsentTypeViewConfiguration::consentViewTypeName>("consentViewTypeName")
+        .Field<&ConsentTypeViewConfiguration::askForConsentAutomatically>("askForConsentAutomatically");
+    TypeRegistry::Class<ConsentConfigNode>("Pelmark.Privacy.Configuration.ConsentConfigNode")
+        .Base<Pelmark::Config::ConfigNode>()
+        .Field<&ConsentConfigNode::consentTypeViewConfigurations>("consentTypeViewConfigurations")
+        .Field<&ConsentConfigNode::consentManagementViewTypeName>("consentManagementViewTypeName")
+        .Field<&ConsentConfigNode::consentStatusDataTypeName>("consentStatusDataTypeName")
+        .Field<&ConsentConfigNode::maskAdvertisingIdentifierValueWhenNotRequired>(
+            "maskAdvertisingIdentifierValueWhenNotRequired");
+
+    TypeRegistry::Interface<IConsentService>("Pelmark.Privacy.IConsentService")
+        .Implements<ICoreService>()
+        .Attribute(Initialization::ServiceIdentifyingTypeAttribute{});
+    TypeRegistry::Class<ConsentService>("Pelmark.Privacy.ConsentService")
+        .Base<CoreService>()
+        .Implements<IConsentService>();
+}
+
+void RegisterPrivacyTypes() {
+    RegisterConsentServiceTypes();
+    TypeRegistry::Class<Data::PreferencesConsentStatusData>("Pelmark.Privacy.Data.PreferencesConsentStatusData")
+        .Implements<Data::IConsentStatusData>();
+    TypeRegistry::Class<Data::DataServiceConsentStatusData>("Pelmark.Privacy.Data.DataServiceConsentStatusData")
+        .Implements<Data::IConsentStatusData>();
+}
+
+}  // namespace Pelmark::Privacy
