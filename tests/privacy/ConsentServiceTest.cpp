@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core_services/Initialization/Core.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
 #include "engine/testing/TestWorld.h"
@@ -337,6 +338,37 @@ TEST_F(ConsentServiceTest, TheManagementViewShowsEveryTypeAndAppliesItsAnswers) 
     EXPECT_EQ(Views::c.shown[0], States(ConsentType::All, ConsentStatus::Unknown));
     EXPECT_EQ(Stored(ConsentType::Profiling), 2);
     EXPECT_EQ(events, States(kPopupTypes, ConsentStatus::Denied));
+}
+
+}  // namespace
+}  // namespace PrivacyTests
+
+namespace PrivacyTests {
+namespace {
+
+TEST(ConsentServiceStart, TheFacadeStartsTheConsentServiceInItsPlaceWithTheShippedConfiguration) {
+    Engine::TestWorld project(Engine::TestWorld::Assets::Project);
+    bool result = false;
+    Pelmark::Core::Initialize([&](bool ok) { result = ok; });
+    ASSERT_TRUE(result);
+    const std::vector<std::string> order{
+        "Pelmark.FilteredLoggerConfigurator.LoggerConfiguratorService",
+        "Pelmark.ActivityService",
+        "Pelmark.Platform.ComponentHostService",
+        "Pelmark.Localization.LocalizationService",
+        "Pelmark.Input.InputService",
+        "Pelmark.Assets.AssetsService",
+        "Pelmark.Privacy.ConsentService",
+        "Pelmark.CrossPromo.CrossPromoService",
+        "TLSDK.FirebaseMessaging.Android.AndroidFirebaseMessagingService",
+        "TLSDK.FirebaseCrashlytics.Android.AndroidFirebaseCrashlyticsService",
+    };
+    EXPECT_EQ(Pelmark::Core::StartOrder(), order);
+    auto consent = Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>();
+    ASSERT_NE(consent, nullptr);
+    EXPECT_TRUE(consent->IsInitialized());
+    EXPECT_NE(std::dynamic_pointer_cast<Pelmark::Privacy::ConsentService>(consent), nullptr);
+    Pelmark::Core::Deinitialize();
 }
 
 }  // namespace
