@@ -9,10 +9,13 @@
 #include "engine/Scene.h"
 #include "game_framework/cameras/GameStateCamera.h"
 #include "game_framework/toolbox/Currency.h"
+#include "gameplay/progression/LevelGoal.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/Part.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace Scenes::Flarnow::Scripts::LevelChunks {
 
@@ -36,6 +39,8 @@ StaticState& Statics() {
             state = StaticState{};
             LevelStatistics::CollectedCoins = 0;
             LevelStatistics::PlayerPlace = 0;
+            LevelStatistics::Progress = 0;
+            LevelStatistics::GoalReached = false;
             LevelStatistics::BeginRun();
         }));
     }
@@ -95,11 +100,14 @@ int ChunkSettings::BestScore() {
 
 void ChunkSettings::Complete(int score) {
     if (score > BestScore()) currentScore->SetValue(score);
-    int best = BestScore();
-    if (best < 1 || best > 3) return;
-    int place = 4 - best;
-    UserDataInt stored(name() + "_place", UserDataManager::Instance(), 0);
-    stored.SetValue(place);
+}
+
+void ChunkSettings::RecordPlace(int place) {
+    if (place < 1 || place > 3) return;
+    int stored = Place();
+    if (stored >= 1 && stored <= place) return;
+    UserDataInt value(name() + "_place", UserDataManager::Instance(), 0);
+    value.SetValue(place);
 }
 
 // ---- LevelChunk ---------------------------------------------------------------
@@ -225,7 +233,56 @@ void LevelChunksController::OnInit() {
     GatherChunks();
 }
 
-void LevelChunksController::OnLevelStart() { LevelStatistics::BeginRun(); }
+void LevelChunksController::OnLevelStart() {
+    LevelStatistics::BeginRun();
+    Unsubscribe();
+    runOn = true;
+    goalReached = false;
+    Base* site = Base::Instance();
+    runStart = site ? site->transform()->position() : transform()->position();
+    goal = CurrentGoal();
+    if (goal) goal->onCompleted.AddListener(Engine::Delegate<void()>(this, &LevelChunksController::GoalReached));
+}
+
+void LevelChunksController::OnDestroy() {
+    Unsubscribe();
+    SceneSingleton<LevelChunksController>::OnDestroy();
+}
+
+void LevelChunksController::GoalReached() {
+    if (runOn) goalReached = true;
+}
+
+void LevelChunksController::Unsubscribe() {
+    if (goal) goal->onCompleted.RemoveListener(Engine::Delegate<void()>(this, &LevelChunksController::GoalReached));
+    goal.Reset();
+}
+
+MetaTrigger* LevelChunksController::CurrentGoal() {
+    if (ChunksCount() == 0) return nullptr;
+    LevelChunk* chunk = GetCurrentChunk();
+    return chunk ? chunk->GetComponentInChildren<MetaTrigger>(true) : nullptr;
+}
+
+std::optional<Engine::Vector3> LevelChunksController::VehiclePosition() {
+    Base* site = Base::Instance();
+    if (!site) return std::nullopt;
+    if (Parts::BasePart* root = site->GetBasePart()) {
+        if (Engine::Rigidbody* body = root->ChildRigidbody()) return body->position();
+        return root->transform()->position();
+    }
+    return site->transform()->position();
+}
+
+float LevelChunksController::RunProgress() {
+    if (!runOn || !goal) return 0;
+    const Engine::Vector3 target = goal->transform()->position();
+    const float full = Engine::Vector3::Distance(runStart, target);
+    std::optional<Engine::Vector3> at = VehiclePosition();
+    if (!at || !(full > 0)) return 0;
+    const float progress = 1.0f - Engine::Vector3::Distance(*at, target) / full;
+    return progress < 0 ? 0.0f : (progress > 1 ? 1.0f : progress);
+}
 
 void LevelChunksController::OnLevelReset() {
     if (chunkAtNextReset) {
@@ -238,16 +295,35 @@ void LevelChunksController::OnLevelReset() {
 }
 
 void LevelChunksController::OnLevelStop() {
+    Game::LevelBase* level = Game::LevelBase::instance();
+    // The stop at the start of a restart ends no run: it writes no place.
+    if (runOn && !(level && level->IsRestarting())) {
+        LevelStatistics::GoalReached = goalReached;
+        LevelStatistics::Progress = goalReached ? 1.0f : RunProgress();
+        LevelStatistics::PlayerPlace = LevelStatistics::PlaceFor(goalReached, LevelStatistics::Progress);
+        LevelChunk* chunk = ChunksCount() > 0 ? GetCurrentChunk() : nullptr;
+        if (chunk && chunk->settings) chunk->settings->RecordPlace(LevelStatistics::PlayerPlace);
+    }
+    runOn = false;
+    goalReached = false;
+    Unsubscribe();
     ChunkCompleted();
-    LevelChunk* chunk = GetCurrentChunk();
-    LevelStatistics::PlayerPlace = chunk && chunk->settings ? chunk->settings->Place() : 0;
 }
 
 // ---- LevelStatistics ----------------------------------------------------------
 
 int LevelStatistics::CollectedCoins = 0;
 int LevelStatistics::PlayerPlace = 0;
+float LevelStatistics::Progress = 0;
+bool LevelStatistics::GoalReached = false;
 bool LevelStatistics::consumed = false;
+
+int LevelStatistics::PlaceFor(bool goalReached, float progress) {
+    if (goalReached) return 1;
+    if (progress >= 2.0f / 3.0f) return 2;
+    if (progress >= 1.0f / 3.0f) return 3;
+    return 0;
+}
 
 float LevelStatistics::RaceTime() {
     Game::LevelBase* level = Game::LevelBase::instance();

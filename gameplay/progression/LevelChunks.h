@@ -3,12 +3,17 @@
 //
 // A level scene holds one LevelChunksController with its LevelChunk children;
 // exactly one chunk is active at a time and the vehicle is built and launched
-// at its start. Every stop of the level counts a pass of the active chunk: the
-// chunk's best score (at least 2) is kept under asset name + "_score" and its
-// finishing place (4 - best score) under asset name + "_place", so a passed
-// chunk counts as completed. Passes over all levels are counted under
-// "totalChunkCompleteCount"; the level's active chunk is stored under
-// world dataName + scene name + controller object name. Main thread only.
+// at its start. Every stop of the level counts a pass of the active chunk (its
+// best score, at least 2, kept under asset name + "_score"). A run's finishing
+// place comes from play: reaching the chunk's goal (its MetaTrigger raising
+// onCompleted during GAMEPLAY) gives place 1; otherwise the progress toward the
+// goal when the run stops (1 - remaining distance / full distance from the
+// build site to the goal, clamped to [0, 1]) gives place 2 from 2/3 on, 3 from
+// 1/3 on, and 0 (lost) below. The chunk keeps its best place under asset name
+// + "_place" (a lost run writes nothing, nor does the stop at the start of a
+// restart). Passes over all levels are counted under "totalChunkCompleteCount";
+// the level's active chunk is stored under world dataName + scene name +
+// controller object name. Main thread only.
 
 #include <optional>
 #include <string>
@@ -44,9 +49,11 @@ public:
     bool IsCompleted() const;
     /// The stored best score.
     int BestScore();
-    /// Keeps `score` when it beats the stored best, and stores the place that
-    /// matches the best score.
+    /// Keeps `score` when it beats the stored best.
     void Complete(int score);
+    /// Keeps `place` (1, 2 or 3) when no place is stored or it beats the stored
+    /// one; any other value stores nothing.
+    void RecordPlace(int place);
 
 private:
     std::optional<GameCore::Utils::UserData::UserDataInt> currentScore;
@@ -95,6 +102,8 @@ private:
 };
 
 /// The level scene's chunks and its active chunk.
+class MetaTrigger;
+
 class LevelChunksController : public GameCore::Utils::Singletons::SceneSingleton<LevelChunksController>,
                               public Game::Elements::ILevelInit,
                               public Game::Elements::ILevelStart,
@@ -143,8 +152,20 @@ public:
     void OnLevelStart() override;
     void OnLevelReset() override;
     void OnLevelStop() override;
+    void OnDestroy() override;
+
+    /// The current chunk's goal: its first MetaTrigger (inactive ones too), else null.
+    MetaTrigger* CurrentGoal();
+    /// The progress of the vehicle toward the current goal now, in [0, 1]
+    /// (0 without a run, a goal or a vehicle).
+    float RunProgress();
 
 private:
+    void GoalReached();
+    void Unsubscribe();
+    /// Where the vehicle is now: its root piece's body, else the build site.
+    static std::optional<Engine::Vector3> VehiclePosition();
+
     std::string ChunkKey() const;
     GameCore::Utils::UserData::UserDataInt& ChunkValue();
     int ClampStoredIndex();
@@ -153,6 +174,11 @@ private:
     std::optional<GameCore::Utils::UserData::UserDataInt> currentChunk;
     std::vector<Engine::Ref<LevelChunk>> chunks;
     std::optional<int> chunkAtNextReset;
+    // The run in progress: its start, its goal and whether the goal was reached.
+    bool runOn = false;
+    bool goalReached = false;
+    Engine::Vector3 runStart;
+    Engine::Ref<MetaTrigger> goal;
 };
 
 /// The statistics of the current run. CollectedCoins returns to 0 at each
@@ -163,6 +189,14 @@ public:
 
     static int CollectedCoins;
     static int PlayerPlace;
+    /// Of the last run that stopped: its progress toward the goal in [0, 1]
+    /// and whether it reached the goal.
+    static float Progress;
+    static bool GoalReached;
+
+    /// The finishing place of a run: 1 when it reached the goal, else 2 from a
+    /// progress of 2/3 on, 3 from 1/3 on, 0 (lost) below.
+    static int PlaceFor(bool goalReached, float progress);
 
     /// Seconds of the current (or last) run of the scene's level runner.
     static float RaceTime();

@@ -130,8 +130,14 @@ void LevelBase::RestartLevel() {
     gameOverTriggered = false;
     started = false;
     lastRunTime = 0;
+    restarting = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{restarting};
     Pass(stopElements, [](ILevelStop* e) { e->OnLevelStop(); });
     Pass(resetElements, [](ILevelReset* e) { e->OnLevelReset(); });
+    restarting = false;
     GameController::Instance().SetGameState(GameState::BUILD);
     isPaused = false;
     OnLevelRestarted.Invoke();

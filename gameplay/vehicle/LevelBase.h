@@ -65,6 +65,9 @@ public:
     void ResumeLevel();
 
     bool IsStarted() const { return started; }
+    /// True while RestartLevel runs its stop and reset passes (a stop hook
+    /// tells the restart's stop, which ends no run, from the end of a run).
+    bool IsRestarting() const { return restarting; }
     bool CanPause() const { return started; }
     bool IsPaused() const { return isPaused; }
     int StartCount() const { return startCount; }
@@ -104,6 +107,7 @@ private:
     float startTime = 0;
     float lastRunTime = 0;
     bool started = false;
+    bool restarting = false;
     int startCount = 0;
     bool isPaused = false;
     bool gameOverTriggered = false;

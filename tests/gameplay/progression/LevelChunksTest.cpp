@@ -61,9 +61,9 @@ TEST_F(LevelChunksTest, AFreshLevelCountsOnePassOfItsFirstChunkAndSetsItUp) {
 
     EXPECT_EQ(PlayerPrefs::GetInt("totalChunkCompleteCount"), 1);
     EXPECT_EQ(PlayerPrefs::GetInt("A1_C0_score"), 2);
-    EXPECT_EQ(PlayerPrefs::GetInt("A1_C0_place"), 2);
-    EXPECT_TRUE(Settings(0).IsCompleted());
-    EXPECT_EQ(Settings(0).Score(), 2);
+    EXPECT_FALSE(PlayerPrefs::HasKey("A1_C0_place")) << "no run happened, so no place";
+    EXPECT_FALSE(Settings(0).IsCompleted());
+    EXPECT_EQ(Settings(0).Score(), 0);
     EXPECT_EQ(Controller().CurrentChunk(), 0);
     EXPECT_EQ(started, std::vector<int>{0});
     EXPECT_TRUE(ChunkActive(0));
@@ -93,33 +93,19 @@ TEST_F(LevelChunksTest, APendingOverrideStartsTheNextLevelAtThatChunkOnce) {
 struct PassCase {
     int storedBest;
     int expectedBest;
-    int expectedPlace;
 };
 
 class ChunkPassTest : public LevelChunksTest, public ::testing::WithParamInterface<PassCase> {};
 
-TEST_P(ChunkPassTest, KeepsTheBestScoreAndStoresTheMatchingPlace) {
+TEST_P(ChunkPassTest, KeepsTheBestScoreAndLeavesThePlaceToPlay) {
     PlayerPrefs::SetInt("A1_C0_score", GetParam().storedBest);
     Load();
     EXPECT_EQ(PlayerPrefs::GetInt("A1_C0_score"), GetParam().expectedBest);
-    EXPECT_EQ(PlayerPrefs::GetInt("A1_C0_place"), GetParam().expectedPlace);
-    EXPECT_EQ(Settings(0).Score(), GetParam().expectedBest);
+    EXPECT_EQ(Settings(0).BestScore(), GetParam().expectedBest);
+    EXPECT_EQ(PlayerPrefs::GetInt("A1_C0_place"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, ChunkPassTest,
-                         ::testing::Values(PassCase{0, 2, 2}, PassCase{2, 2, 2}, PassCase{3, 3, 1}));
-
-TEST_F(LevelChunksTest, EveryRunEndCountsAPassAndGivesThePlayerTheChunksPlace) {
-    Load();
-    LevelStatistics::PlayerPlace = 0;
-    Runner().PlayLevel();
-    world.Step();
-    Runner().StopLevel();
-    EXPECT_EQ(LevelChunksController::TotalChunkCompleteCount(), 2);
-    EXPECT_EQ(LevelStatistics::PlayerPlace, 2);
-    EXPECT_EQ(LevelStatistics::Score(), 2);
-    EXPECT_TRUE(LevelStatistics::IsPlayerWon());
-}
+INSTANTIATE_TEST_SUITE_P(Scores, ChunkPassTest, ::testing::Values(PassCase{0, 2}, PassCase{2, 2}, PassCase{3, 3}));
 
 TEST_F(LevelChunksTest, CompletingTheLevelSendsItBackToItsFirstChunk) {
     PlayerPrefs::SetInt("AA1Chunks", 2);

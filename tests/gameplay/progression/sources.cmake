@@ -3,4 +3,5 @@ set(GAMEPLAY_PROGRESSION_TEST_SOURCES
   progression/WorldsConfigsTest.cpp
   progression/LevelChunksTest.cpp
   progression/CollectablesTest.cpp
+  progression/RunPlaceTest.cpp
 )
