@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game_framework/GameController.h"
+#include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "ui/map/CratesView.h"
 #include "ui/map/LevelMap.h"
@@ -62,7 +63,7 @@ Engine::Vector2 ScreenCentre(GameObject* object) {
     return Engine::Vector2((corners[0] + corners[2]) * 0.5f);
 }
 
-AutoPlayer::AutoPlayer() {
+AutoPlayer::AutoPlayer(unsigned long seed) : rng_(seed) {
     systemId_ = Engine::Runtime::Instance().AddSystem(Engine::FramePhase::EndOfFrame, [this] { Tick(); });
 }
 
@@ -99,12 +100,14 @@ void AutoPlayer::Tick() {
     }
     switch (state) {
         case GameState::BUILD:
-            TapObject(FirstPressable<PartViewItem>([](PartViewItem* p) {
-                return p->PartLink() && p->State() == PartViewItem::ViewState::NotSelected;
-            }));
+            PickPart();
             return;
         case GameState::GAME_OVER:
-            TapObject(FirstPressable<ContinueButton>([](ContinueButton*) { return true; }));
+            if (Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics::IsPlayerWon())
+                TapObject(FirstPressable<ContinueButton>([](ContinueButton*) { return true; }));
+            else
+                TapObject(FirstPressable<Quarrow::Scripts::UI::GameOverView::RepeatButton>(
+                    [](Quarrow::Scripts::UI::GameOverView::RepeatButton*) { return true; }));
             return;
         default:
             TapMapLevel();
@@ -140,6 +143,20 @@ bool AutoPlayer::TapMapLevel() {
     return true;
 }
 
+bool AutoPlayer::PickPart() {
+    using UI::AssemblyView::PartViewItem;
+    std::vector<GameObject*> offered, unlocked;
+    for (PartViewItem* item : AllComponents<PartViewItem>()) {
+        if (!item->PartLink() || item->State() != PartViewItem::ViewState::NotSelected) continue;
+        if (!IsPressable(item->gameObject())) continue;
+        offered.push_back(item->gameObject());
+        if (item->PartLink()->IsUnlocked()) unlocked.push_back(item->gameObject());
+    }
+    const std::vector<GameObject*>& choice = unlocked.empty() ? offered : unlocked;
+    if (choice.empty()) return false;
+    return TapObject(choice[static_cast<size_t>(rng_.Range(0, static_cast<int>(choice.size())))]);
+}
+
 void AutoPlayer::Steer() {
     if (!steering_) {
         auto sticks = AllComponents<Engine::Joystick>();
@@ -148,15 +165,26 @@ void AutoPlayer::Steer() {
             if (IsPressable(s->gameObject())) stick = s;
         if (!stick) return;
         stickCentre_ = ScreenCentre(stick->gameObject());
+        stickRadius_ = Engine::Vector2(100, 100);
+        if (auto* rect = dynamic_cast<Engine::RectTransform*>(stick->transform())) {
+            Engine::Vector3 corners[4];
+            rect->GetWorldCorners(corners);
+            stickRadius_ = Engine::Vector2((corners[2].x - corners[0].x) * 0.5f, (corners[2].y - corners[0].y) * 0.5f);
+        }
         Input::InjectTouchDown(kFinger, stickCentre_);
         steering_ = true;
         steerFrames_ = 0;
+        nextChange_ = 0;
         return;
     }
-    // Forward and up, easing the stick back and forth like a thumb does.
-    ++steerFrames_;
-    float lift = (steerFrames_ / 30) % 2 == 0 ? 120.0f : 60.0f;
-    Input::InjectTouchMove(kFinger, stickCentre_ + Engine::Vector2(150.0f, lift));
+    // Pushed forward most of the time; every half second to a second the thumb
+    // settles somewhere else, now and then easing off for a moment.
+    if (steerFrames_++ >= nextChange_) {
+        const bool easeOff = rng_.Value() < 0.15f;
+        stickAim_ = Engine::Vector2(rng_.Range(-0.2f, 0.2f), easeOff ? rng_.Range(0.3f, 0.6f) : rng_.Range(0.85f, 1.0f));
+        nextChange_ = steerFrames_ + (easeOff ? rng_.Range(8, 20) : rng_.Range(30, 60));
+    }
+    Input::InjectTouchMove(kFinger, stickCentre_ + Engine::Vector2(stickAim_.x * stickRadius_.x, stickAim_.y * stickRadius_.y));
 }
 
 void AutoPlayer::ReleaseStick() {

@@ -4,15 +4,22 @@
 // interactable buttons of the current screen and a held drag on the flight
 // joystick. It acts at most every few frames so that panels finish their
 // show animations first, as a person waits for a screen to settle.
+//
+// In the build view it picks, for each offered type, one of the offered parts
+// it has unlocked (any offered part while none of the type is unlocked), drawn
+// from its own random sequence (the --seed). In flight it holds the stick
+// forward and changes how far now and then, as a thumb does. On the results
+// screen it takes continue after a win and repeat after a loss.
 
 #include "engine/GameObject.h"
+#include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
 
 namespace Flarnow {
 
 class AutoPlayer {
 public:
-    AutoPlayer();
+    explicit AutoPlayer(unsigned long seed = 1);
     ~AutoPlayer();
     AutoPlayer(const AutoPlayer&) = delete;
     AutoPlayer& operator=(const AutoPlayer&) = delete;
@@ -25,6 +32,7 @@ private:
     void TapAt(Engine::Vector2 point);
     bool TapObject(Engine::GameObject* target);
     bool TapMapLevel();
+    bool PickPart();
     void Steer();
     void ReleaseStick();
 
@@ -34,7 +42,11 @@ private:
     Engine::Vector2 tapPoint_;
     bool steering_ = false;
     Engine::Vector2 stickCentre_;
+    Engine::Vector2 stickRadius_;
+    Engine::Vector2 stickAim_;  // the held offset, in stick radii
     int steerFrames_ = 0;
+    int nextChange_ = 0;
+    Engine::Rng rng_;
 };
 
 /// Whether a person would see and be able to press the object: active, not

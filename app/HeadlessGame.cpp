@@ -1,5 +1,7 @@
 #include "app/HeadlessGame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -26,6 +28,8 @@
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "gameplay/progression/WorldsConfigs.h"
+#include "engine/physics/Rigidbody.h"
+#include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
 #include "privacy/PrivacyTypes.h"
@@ -102,12 +106,11 @@ void HeadlessGame::Subscribe() {
     Engine::DesignerData::OnDataError().Add([this](const std::string& error) { Fail(error); });
     GameCore::GameController::OnGameStateChangedEvent.Add([this](GameState state, const GameCore::StateArgs&) {
         Line(std::string("state ") + GameStateName(state));
-        if (state == GameState::GAMEPLAY) Line("run " + std::to_string(++runs_) + " launched");
-        if (state == GameState::GAME_OVER) {
-            Line("run " + std::to_string(runs_) + " ended: " + std::to_string(LevelChunks::LevelStatistics::CollectedCoins) +
-                 " coins, place " + std::to_string(LevelChunks::LevelStatistics::PlayerPlace) + ", " +
-                 Seconds(LevelChunks::LevelStatistics::RaceTime()));
+        if (state == GameState::GAMEPLAY) {
+            Line("run " + std::to_string(++runs_) + " launched");
+            BeginFlight();
         }
+        if (state == GameState::GAME_OVER) Line(RunLine());
         if (state == GameState::BUILD || state == GameState::LOADING) NoteNewParts();
     });
     World::ProgressionEvents::CheckpointComplete().Add([this](int chunk) {
@@ -128,6 +131,61 @@ void HeadlessGame::Subscribe() {
         for (auto* type : parts->Types())
             for (auto* part : parts->GetTemplatesByType(type))
                 if (part->IsUnlocked()) unlockedParts_.insert(part->name());
+}
+
+namespace {
+Engine::Vector3 VehicleAt(bool& found) {
+    found = false;
+    Base* site = Base::Instance();
+    Parts::BasePart* root = site ? site->GetBasePart() : nullptr;
+    Engine::Rigidbody* body = root ? root->ChildRigidbody() : nullptr;
+    if (!body) return {};
+    found = true;
+    return body->position();
+}
+
+std::string Fixed(double value, int digits) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(digits) << value;
+    return text.str();
+}
+}  // namespace
+
+void HeadlessGame::BeginFlight() {
+    runParts_.clear();
+    if (Base* site = Base::Instance())
+        for (Parts::PartInstance* instance : site->RegisteredInstances())
+            if (Parts::PartTemplateSO* part = instance ? instance->PartTemplate() : nullptr)
+                runParts_ += (runParts_.empty() ? "" : " ") + part->name();
+    bool found = false;
+    Engine::Vector3 at = VehicleAt(found);
+    flying_ = found;
+    startX_ = lastX_ = at.x;
+    startY_ = at.y;
+    startZ_ = lastZ_ = at.z;
+    peak_ = 0;
+}
+
+void HeadlessGame::TrackFlight() {
+    if (!flying_) return;
+    Game::LevelBase* level = Game::LevelBase::instance();
+    if (!level || !level->IsStarted()) return;
+    bool found = false;
+    Engine::Vector3 at = VehicleAt(found);
+    if (!found) return;
+    peak_ = std::max(peak_, at.y - startY_);
+    lastX_ = at.x;
+    lastZ_ = at.z;
+}
+
+std::string HeadlessGame::RunLine() const {
+    using LevelChunks::LevelStatistics;
+    const float dx = lastX_ - startX_, dz = lastZ_ - startZ_;
+    return "run " + std::to_string(runs_) + " ended: parts " + (runParts_.empty() ? "none" : runParts_) + "; peak " +
+           Fixed(peak_, 1) + " m, distance " + Fixed(std::sqrt(dx * dx + dz * dz), 1) + " m, progress " +
+           Fixed(LevelStatistics::Progress, 2) + ", goal " + (LevelStatistics::GoalReached ? "reached" : "missed") +
+           ", place " + std::to_string(LevelStatistics::PlayerPlace) + ", " +
+           std::to_string(LevelStatistics::CollectedCoins) + " coins, " + Seconds(LevelStatistics::RaceTime());
 }
 
 void HeadlessGame::NoteNewParts() {
@@ -179,7 +237,8 @@ int HeadlessGame::Run() {
     auto& controller = GameCore::GameController::Instance();
     Line("launch " + std::to_string(controller.LaunchCount()) + ", session " + std::to_string(controller.SessionCount()));
     Subscribe();
-    player_ = std::make_unique<AutoPlayer>();
+    player_ = std::make_unique<AutoPlayer>(options_.seed);
+    trackSystem_ = runtime.AddSystem(Engine::FramePhase::EndOfFrame, [this] { TrackFlight(); });
     Engine::SceneManager::LoadScene(kFirstScene);
 
     long limit = options_.frames.value_or(kFrameLimit);
@@ -197,6 +256,7 @@ int HeadlessGame::Run() {
              ", balance " + balance + ", state " + GameStateName(controller.CurrentGameState()));
     }
     player_.reset();
+    runtime.RemoveSystem(trackSystem_);
     runtime.Quit();
     Engine::Runtime::Reset();
     return failed_ ? 1 : 0;

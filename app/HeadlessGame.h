@@ -30,6 +30,11 @@ private:
     /// After the first scene: the service facade starts (automatically when configured, else here).
     void StartCore();
     void NoteNewParts();
+    /// A run launched: remembers its parts and where the vehicle starts.
+    void BeginFlight();
+    /// Every frame of a run: the vehicle's highest point and where it is.
+    void TrackFlight();
+    std::string RunLine() const;
     bool Done() const;
     void Line(const std::string& text);
     void Fail(const std::string& message);
@@ -44,6 +49,12 @@ private:
     int levelsCompleted_ = 0;
     int runs_ = 0;
     int chunkPasses_ = 0;
+    int trackSystem_ = 0;
+    // The run in the air: its parts, start, highest rise and last position.
+    std::string runParts_;
+    bool flying_ = false;
+    float startX_ = 0, startY_ = 0, startZ_ = 0;
+    float peak_ = 0, lastX_ = 0, lastZ_ = 0;
 };
 
 }  // namespace Flarnow

@@ -4,4 +4,5 @@ set(GAMEPLAY_VEHICLE_TEST_SOURCES
   vehicle/LevelUtilitiesTest.cpp
   vehicle/VehicleTest.cpp
   vehicle/PartsStatisticsTest.cpp
+  vehicle/LevelFlightTest.cpp
 )
