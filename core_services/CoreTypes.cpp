@@ -18,6 +18,8 @@
 #include "core_services/utility/Application.h"
 #include "core_services/utility/FileUtility.h"
 #include "core_services/utility/NativeProxyUtility.h"
+#include "core_services/utility/PluginRecords.h"
+#include "core_services/utility/Stopwatch.h"
 #include "core_services/utility/TextUtility.h"
 #include "engine/Runtime.h"
 #include "engine/TypeRegistry.h"
@@ -152,6 +154,13 @@ void RegisterUtilities() {
                                         {"LowerCase", TextCaseFormat::LowerCase},
                                         {"SentenceCase", TextCaseFormat::SentenceCase},
                                         {"TitleCase", TextCaseFormat::TitleCase}});
+    TypeRegistry::Class<Push>("Pelmark.Push")
+        .Field<&Push::text>("text")
+        .Field<&Push::additionalData>("additionalData")
+        .Field<&Push::when>("when")
+        .Field<&Push::type>("type");
+    TypeRegistry::Class<FacebookLoginResult>("Pelmark.FacebookLoginResult")
+        .Field<&FacebookLoginResult::accessToken>("accessToken");
 }
 
 /// The core's static state follows the runtime: a reset drops it all.
@@ -161,6 +170,7 @@ void ResetCoreState() {
     Pelmark::Config::ConfigTools::ResetConfigCache();
     Native::NativeProxyUtility::Clear();
     Platform::Application::ClearCache();
+    Diagnostics::ExecutionStopwatch::Reset();
 }
 
 const char kResetTag = 0;

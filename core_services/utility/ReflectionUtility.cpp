@@ -138,6 +138,23 @@ std::shared_ptr<void> ReflectionUtility::CreateInstance(std::string_view typeNam
     return CreateInstance(GetTypeIncludingFormerNames(typeName));
 }
 
+std::shared_ptr<void> ReflectionUtility::GetDefaultValue(const TypeInfo* type) {
+    if (!type) return nullptr;
+    switch (type->category) {
+        case Engine::TypeCategory::Class:
+        case Engine::TypeCategory::Interface:
+            return nullptr;
+        case Engine::TypeCategory::Enum:
+            return std::make_shared<int64_t>(0);
+        case Engine::TypeCategory::Record:
+            break;
+    }
+    if (!type->create)
+        throw std::invalid_argument("The supplied value type <" + type->fullName +
+                                    "> is not a publicly-visible type, so the default value cannot be retrieved");
+    return type->create();
+}
+
 bool ReflectionUtility::IsListOrArray(const Engine::ValueType& type) { return type.kind == Engine::ValueKind::List; }
 bool ReflectionUtility::IsDictionary(const Engine::ValueType& type) { return type.kind == Engine::ValueKind::Map; }
 

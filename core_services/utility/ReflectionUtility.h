@@ -51,6 +51,11 @@ public:
         return cast ? std::shared_ptr<T>(instance, static_cast<T*>(cast)) : nullptr;
     }
 
+    /// The default value of `type`: none (null) for classes, interfaces and no type;
+    /// a new default record for a record type; an enum's zero as an int64_t. A record
+    /// type that cannot be made throws std::invalid_argument naming it.
+    static std::shared_ptr<void> GetDefaultValue(const TypeInfo* type);
+
     static bool IsListOrArray(const Engine::ValueType& type);
     static bool IsDictionary(const Engine::ValueType& type);
     /// Throws std::invalid_argument("Give type is not an array type") for other types.

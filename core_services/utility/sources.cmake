@@ -7,6 +7,7 @@ set(CORE_UTILITY_SOURCES
   utility/NativeProxyUtility.cpp
   utility/ReflectionUtility.cpp
   utility/SimpleGuid.cpp
+  utility/Stopwatch.cpp
   utility/TextUtility.cpp
   utility/Utf8.cpp
 )

@@ -54,6 +54,23 @@ TEST(ReflectionUtility, ListsImplementationsAndCreatesByName) {
     EXPECT_EQ(ReflectionUtility::CreateInstance("No.Such.Type"), nullptr);
 }
 
+TEST(ReflectionUtility, DefaultValuesAreNoneForClassesAndAFreshValueForRecords) {
+    EXPECT_EQ(ReflectionUtility::GetDefaultValue(nullptr), nullptr);
+    EXPECT_EQ(ReflectionUtility::GetDefaultValue(Engine::TypeRegistry::Get<Pelmark::Config::ConfigNode>()), nullptr);
+    EXPECT_EQ(ReflectionUtility::GetDefaultValue(Engine::TypeRegistry::Get<Pelmark::FilteredLogger::ILoggerOutput>()),
+              nullptr);
+
+    auto first = ReflectionUtility::GetDefaultValue(Engine::TypeRegistry::Get<Inner>());
+    auto second = ReflectionUtility::GetDefaultValue(Engine::TypeRegistry::Get<Inner>());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second) << "each call makes its own value";
+    EXPECT_EQ(static_cast<Inner*>(first.get())->x, 1);
+
+    auto mood = ReflectionUtility::GetDefaultValue(Engine::TypeRegistry::Get<Mood>());
+    ASSERT_NE(mood, nullptr);
+    EXPECT_EQ(*static_cast<int64_t*>(mood.get()), 0);
+}
+
 TEST(SimpleGuid, CountsOverItsAlphabet) {
     using Pelmark::Utility::SimpleGuid;
     EXPECT_EQ(SimpleGuid::First(3), "000");

@@ -80,3 +80,25 @@ TEST(TextUtility, MalformedTextIsASoftFailure) {
 
 }  // namespace
 }  // namespace CoreTests
+
+#ifndef NDEBUG
+#include "core_services/utility/Stopwatch.h"
+
+namespace {
+
+TEST(ExecutionStopwatch, TimesAKeyInSecondsAndFramesAndRefusesDoubleUse) {
+    using Pelmark::Diagnostics::ExecutionStopwatch;
+    Engine::TestWorld world;
+    ExecutionStopwatch::StartExecution("load");
+    ExecutionStopwatch::StartExecution("load");
+    EXPECT_TRUE(world.log().Contains("The key load already is measured. ignoring"));
+    world.clock().Advance(0.5);
+    ExecutionStopwatch::EndExecution("load");
+    // Frames are counted against the single-precision 1/60, a hair above the exact value.
+    EXPECT_TRUE(world.log().Contains("Execution of load ended. Measured time: 0.5. Approx: 29.99999"));
+    ExecutionStopwatch::EndExecution("load");
+    EXPECT_TRUE(world.log().Contains("The key load already not being currently measured. ignoring"));
+}
+
+}  // namespace
+#endif
