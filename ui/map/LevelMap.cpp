@@ -39,6 +39,24 @@ void SimpleProgressBarItem::SetColor(const Engine::Color& color) {
     if (Engine::Graphic* graphic = Image()) graphic->SetColor(color);
 }
 
+void SimpleProgressBarItem::Highlight(const Engine::Color& first, const Engine::Color& second) {
+    highlightSequence.Kill();
+    Engine::Graphic* graphic = Image();
+    if (!graphic) return;
+    Engine::Sequence sequence = Engine::Tweens::NewSequence();
+    sequence.Append(Engine::Tweens::ColorTo(graphic, first, 0.5f)).Append(Engine::Tweens::ColorTo(graphic, second, 0.5f));
+    sequence.SetLoops(-1).SetTarget(this);
+    highlightSequence = sequence;
+}
+
+void SimpleProgressBarItem::OnDestroy() { highlightSequence.Kill(); }
+
+void SimpleProgressBar::Highlight(int index) {
+    const auto& marks = Items();
+    if (index < 0 || index >= static_cast<int>(marks.size()) || !marks[index]) return;
+    marks[index]->Highlight(completedColor, notCompleteColor);
+}
+
 void SimpleProgressBar::Awake() {
     items.clear();
     for (auto* item : GetComponentsInChildren<SimpleProgressBarItem>(true)) items.emplace_back(item);
@@ -101,6 +119,10 @@ void LevelMiniatureEntryPoint::DrawCompleted() {
     if (simpleProgressBar) simpleProgressBar->gameObject()->SetActive(true);
     SetInteractable(true);
     currenLevelConfig->showCompleteAnimation = false;
+}
+
+void LevelMiniatureEntryPoint::ShowCompleteAnimation() {
+    if (LevelConfig* level = currenLevelConfig.Get()) level->showCompleteAnimation = false;
 }
 
 void LevelMiniatureEntryPoint::DrawUnlocked() {

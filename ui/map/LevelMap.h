@@ -16,6 +16,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/media/Camera.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
@@ -30,9 +31,17 @@ public:
     /// The mark's graphic (looked up in the children on first use).
     Engine::Graphic* Image();
     void SetColor(const Engine::Color& color);
+    /// Pulses the mark: its colour goes to `first` over 0.5 s, then to `second`
+    /// over 0.5 s, again and again until the next highlight or the mark's end.
+    void Highlight(const Engine::Color& first, const Engine::Color& second);
+    /// The running highlight (inactive when none).
+    const Engine::Tween& HighlightSequence() const { return highlightSequence; }
+
+    void OnDestroy() override;
 
 private:
     Engine::Ref<Engine::Graphic> image;
+    Engine::Tween highlightSequence;
 };
 
 /// A row of score marks: the first `value` marks in the completed colour.
@@ -42,6 +51,9 @@ public:
     Engine::Color completedColor{1, 0.92f, 0.016f, 1};
 
     void SetProgress(int value);
+    /// Pulses mark `index` between the completed and the not-complete colour;
+    /// an index outside the marks is ignored.
+    void Highlight(int index);
     const std::vector<Engine::Ref<SimpleProgressBarItem>>& Items();
     void Awake() override;
 
@@ -71,6 +83,12 @@ public:
     /// Colliders off after `delay` seconds.
     void Hide(float delay);
     void Hide() { SetInteractable(false); }
+    /// Clears the level's request for the completion animation (the map draws no
+    /// animation of its own for it).
+    void ShowCompleteAnimation();
+    /// Entry points for the unlock animation and the show; the map has none.
+    void ShowUnlockAnimation() {}
+    void Show() {}
 
     void OnEnable() override;
 

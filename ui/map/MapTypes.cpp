@@ -19,11 +19,15 @@ void RegisterLevelMapTypes() {
     TypeRegistry::Class<SimpleProgressBar>("UI.MainMenu.LevelMiniature.SimpleProgressBar")
         .Base<Engine::MonoBehaviour>()
         .Field<&SimpleProgressBar::notCompleteColor>("notCompleteColor")
-        .Field<&SimpleProgressBar::completedColor>("completedColor");
+        .Field<&SimpleProgressBar::completedColor>("completedColor")
+        .Method<&SimpleProgressBar::Highlight>("Highlight");
     TypeRegistry::Class<LevelMiniatureEntryPoint>("UI.MainMenu.LevelMiniature.LevelMiniatureEntryPoint")
         .Base<Engine::MonoBehaviour>()
         .Field<&LevelMiniatureEntryPoint::lockRenderer>("lockRenderer")
-        .Method<&LevelMiniatureEntryPoint::OnClicked>("OnClicked");
+        .Method<&LevelMiniatureEntryPoint::OnClicked>("OnClicked")
+        .Method<&LevelMiniatureEntryPoint::ShowCompleteAnimation>("ShowCompleteAnimation")
+        .Method<&LevelMiniatureEntryPoint::ShowUnlockAnimation>("ShowUnlockAnimation")
+        .Method<&LevelMiniatureEntryPoint::Show>("Show");
     TypeRegistry::Class<LevelsMiniaturesRoot>("UI.MainMenu.LevelMiniature.LevelsMiniaturesRoot")
         .Base<Engine::MonoBehaviour>();
     TypeRegistry::Class<MiniaturesRaycaster>("UI.MainMenu.LevelMiniature.MiniaturesRaycaster")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/tween/Tween.h"
+
 #include "engine/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/media/Camera.h"
@@ -120,6 +124,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{"HalfwayThroughTheFirstLevel", {{"A1_C0", 1}}, {false, true, true}, {3, 0, 0}},
                       MapCase{"PlaceOutOfRange", {{"A1_C0", 4}, {"A1_C1", 7}}, {false, true, true}, {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+bool Near(const Engine::Color& a, const Engine::Color& b) {
+    return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f &&
+           std::abs(a.a - b.a) < 1e-4f;
+}
+
+TEST_F(LevelMapTest, AHighlightedMarkPulsesBetweenTheTwoColoursUntilItIsDestroyed) {
+    WriteWorld(world);
+    Open();
+    auto* bar = Mini(0)->GetComponentInChildren<SimpleProgressBar>(true);
+    const auto& marks = bar->Items();
+    ASSERT_EQ(marks.size(), 3u);
+    bar->Highlight(-1);
+    bar->Highlight(3);
+    EXPECT_FALSE(marks[0]->HighlightSequence().IsActive()) << "indices outside the marks are ignored";
+
+    bar->Highlight(1);
+    Engine::Graphic* mark = marks[1]->Image();
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Near(mark->GetColor(), bar->completedColor)) << "half a second in: the first colour";
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Near(mark->GetColor(), bar->notCompleteColor)) << "a second in: the second colour";
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Near(mark->GetColor(), bar->completedColor)) << "and again, without end";
+
+    bar->Highlight(1);  // a new highlight replaces the running one
+    EXPECT_EQ(Engine::Tweens::ActiveCount(), 1);
+    Engine::Object::Destroy(marks[1]->gameObject());
+    world.Step();
+    EXPECT_EQ(Engine::Tweens::ActiveCount(), 0);
+}
+
+TEST_F(LevelMapTest, TheCompleteAnimationRequestIsClearedByTheMiniature) {
+    WriteWorld(world);
+    Open();
+    auto* level = Mini(0)->Level();
+    ASSERT_NE(level, nullptr);
+    level->showCompleteAnimation = true;
+    level->showUnlockAnimation = true;
+    Mini(0)->ShowUnlockAnimation();
+    Mini(0)->Show();
+    EXPECT_TRUE(level->showCompleteAnimation);
+    Mini(0)->ShowCompleteAnimation();
+    EXPECT_FALSE(level->showCompleteAnimation);
+    EXPECT_TRUE(level->showUnlockAnimation) << "only drawing a completed level clears the unlock request";
+}
 
 TEST_F(LevelMapTest, LevelsBeyondTheMiniaturesAreNotShown) {
     WriteWorld(world, 4);
