@@ -3,6 +3,8 @@
 #include "ui/windows/Buttons.h"
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
+#include "ui/windows/InterstitialUILocker.h"
+#include "engine/TypeRegistry.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Window.h"
@@ -16,6 +18,9 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterButtonTypes();
     GameCore::UI::RegisterCanvasTypes();
     GameCore::Camera::RegisterCameraGui3DTypes();
+    Engine::TypeRegistry::Class<InterstitialUILocker>("UI.InterstitialUILocker")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&InterstitialUILocker::canvasGroup>("canvasGroup");
 }
 
 }  // namespace UI

@@ -5,4 +5,5 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/LoadingScreensTest.cpp
   windows/TogglesAndPointerTest.cpp
   windows/WindowTest.cpp
+  windows/InterstitialLockerTest.cpp
 )
