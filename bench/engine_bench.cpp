@@ -1,5 +1,7 @@
 // Engine frame costs: preference writes in a frame, loading and instantiating a
-// large scene, and per-frame updates of many components.
+// large scene, reloading scenes of growing size, destroying many roots, and
+// per-frame updates of growing numbers of components. The growing cases report
+// the cost per object ("per_object", in seconds): flat figures mean linear cost.
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +83,75 @@ void FrameWithUpdates(benchmark::State& state) {
     for (auto _ : state) world.Step();
 }
 BENCHMARK(FrameWithUpdates)->Unit(benchmark::kMicrosecond);
+
+/// Seconds per object in the report.
+benchmark::Counter PerObject(int64_t objects) {
+    return benchmark::Counter(static_cast<double>(objects),
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/// A scene of `objects` roots, each with one updating component.
+std::string FlatSceneOf(int objects) {
+    std::ostringstream json;
+    json << R"({ "objects": [)";
+    for (int i = 0; i < objects; ++i) {
+        if (i) json << ",";
+        json << R"({ "name": "O)" << i << R"(", "transform": { "position": [)" << i
+             << R"(, 0, 0] }, "components": [ { "type": "Bench.Spinner", "fields": { "angle": 1 } } ] })";
+    }
+    json << "] }";
+    return json.str();
+}
+
+/// Loading a scene over the same scene: every frame destroys the last copy's
+/// objects and makes, awakes and starts the new ones.
+void SceneReload(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    const int objects = static_cast<int>(state.range(0));
+    world.WriteAsset("Scenes/Flat.json", FlatSceneOf(objects));
+    Engine::SceneManager::LoadScene("Flat");
+    world.Step(2);
+    for (auto _ : state) {
+        Engine::SceneManager::LoadScene("Flat");
+        world.Step();
+    }
+    state.counters["per_object"] = PerObject(objects);
+}
+BENCHMARK(SceneReload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// Destroying many root objects (with a started component each) in one frame.
+void DestroyRoots(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    const int objects = static_cast<int>(state.range(0));
+    std::vector<Engine::GameObject*> roots(static_cast<size_t>(objects));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& root : roots) {
+            root = Engine::GameObject::Create("R");
+            root->AddComponent<Spinner>();
+        }
+        world.Step();
+        state.ResumeTiming();
+        for (auto* root : roots) Engine::Object::Destroy(root);
+        world.Step();
+    }
+    state.counters["per_object"] = PerObject(objects);
+}
+BENCHMARK(DestroyRoots)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+/// One frame of `n` enabled components with Update, on `n` objects.
+void FrameWithManyUpdates(benchmark::State& state) {
+    RegisterBenchTypes();
+    Engine::TestWorld world;
+    const int objects = static_cast<int>(state.range(0));
+    for (int i = 0; i < objects; ++i) Engine::GameObject::Create("S")->AddComponent<Spinner>();
+    world.Step(2);
+    for (auto _ : state) world.Step();
+    state.counters["per_object"] = PerObject(objects);
+}
+BENCHMARK(FrameWithManyUpdates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ std::string NameOf(const TypeInfo* type) { return type ? type->fullName : std::s
 /// The text at `path` of the configuration, or "" when there is none.
 std::string ReadText(const PropertyTree* config, std::string_view path) {
     if (!config || path.empty() || !config->ContainsPropertyKey(path)) return {};
-    auto leaf = config->GetProperty(path);
+    const PropertyTree::Leaf* leaf = config->GetLeaf(path);
     return leaf ? leaf->Value() : std::string();
 }
 
@@ -35,7 +35,7 @@ bool ReadBool(const PropertyTree* config, std::string_view path) {
 std::vector<std::string> ReadTextList(const PropertyTree* config, std::string_view path) {
     std::vector<std::string> texts;
     if (!config || !config->ContainsPropertyTreeKey(path)) return texts;
-    for (const auto& [key, leaf] : config->GetPropertyTree(path)->Properties()) texts.push_back(leaf->Value());
+    for (const PropertyTree::Leaf& leaf : config->GetPropertyTree(path)->Leaves()) texts.push_back(leaf.Value());
     return texts;
 }
 

@@ -32,13 +32,13 @@ BidiData ReadShapingData(const std::string& text) {
     auto tree = Serialization::Json::Json::GetPropertyTreeFromJson(text);
     BidiData data;
     if (auto decomposition = tree->ContainsPropertyTreeKey("decomMapping") ? tree->GetPropertyTree("decomMapping") : nullptr)
-        for (const auto& [key, value] : decomposition->Properties()) {
-            auto code = Engine::ParseInvariantInt(key);
-            if (code && *code >= 0 && *code <= 0xFFFF) data.decomposition[static_cast<std::uint16_t>(*code)] = value->Value();
-            else Log::WarningFormat("Could not parse {0} to char", key);
+        for (const PropertyTree::Leaf& leaf : decomposition->Leaves()) {
+            auto code = Engine::ParseInvariantInt(leaf.Key());
+            if (code && *code >= 0 && *code <= 0xFFFF) data.decomposition[static_cast<std::uint16_t>(*code)] = leaf.Value();
+            else Log::WarningFormat("Could not parse {0} to char", leaf.Key());
         }
     if (auto composition = tree->ContainsPropertyTreeKey("composeMapping") ? tree->GetPropertyTree("composeMapping") : nullptr)
-        for (const auto& [key, value] : composition->Properties()) data.composition[key] = value->Value();
+        for (const PropertyTree::Leaf& leaf : composition->Leaves()) data.composition[leaf.Key()] = leaf.Value();
     return data;
 }
 
@@ -190,7 +190,7 @@ bool LocalizationService::Lookup(const std::string& key, const ILanguage* langua
         return false;
     }
     if (auto branch = LanguageBranch(language->Name()); branch && branch->ContainsPropertyKey(key)) {
-        text = branch->GetProperty(key)->Value();
+        text = branch->GetLeaf(key)->Value();
         return true;
     }
     if (Engine::Application::isPlaying())
@@ -246,7 +246,7 @@ std::string LocalizationService::GetStringFormat(const std::string& key, const F
 std::vector<std::pair<std::string, std::string>> LocalizationService::GetAllStrings(const ILanguage* language) const {
     std::vector<std::pair<std::string, std::string>> all;
     if (auto branch = language ? LanguageBranch(language->Name()) : nullptr)
-        for (const auto& [key, value] : branch->Properties()) all.emplace_back(key, value->Value());
+        for (const PropertyTree::Leaf& leaf : branch->Leaves()) all.emplace_back(leaf.Key(), leaf.Value());
     return all;
 }
 std::vector<std::pair<std::string, std::string>> LocalizationService::GetAllStrings() const {

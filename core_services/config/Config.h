@@ -26,6 +26,8 @@ public:
     Config() = default;
     /// A configuration over a copy of `root`.
     explicit Config(const PropertyTree& root) : PropertyTree(root) {}
+    /// A configuration over `root`, taken over.
+    explicit Config(PropertyTree&& root) : PropertyTree(std::move(root)) {}
 
     template <typename T>
     std::shared_ptr<T> GetDeserializedPropertyTree(std::string_view key) {

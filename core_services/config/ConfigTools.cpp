@@ -56,22 +56,17 @@ void ApplyStoredPatch(Config& config) {
 /// For every leaf of the patch, the configuration's value ("null" where it has none).
 std::shared_ptr<PropertyTree> CounterPatch(const PropertyTree& patch, const PropertyTree* current) {
     using Serialization::Json::JsonObjectType;
-    using Serialization::Json::JsonProperty;
     auto counter = std::make_shared<PropertyTree>();
     counter->SetSequentialLayout(patch.HasSequentialLayout());
-    for (const auto& [key, leaf] : patch.Properties()) {
-        const PropertyTree::PropertyPtr* mine = current ? current->Properties().Find(key) : nullptr;
-        if (mine && *mine) {
-            const auto* json = dynamic_cast<const JsonProperty*>(mine->get());
-            counter->SetProperty(key, std::make_shared<JsonProperty>(
-                                          (*mine)->Value(), json ? json->ObjectType() : JsonObjectType::String));
-        } else {
-            counter->SetProperty(key, std::make_shared<JsonProperty>("null", JsonObjectType::Null));
-        }
+    for (const PropertyTree::Leaf& leaf : patch.Leaves()) {
+        if (const PropertyTree::Leaf* mine = current ? current->FindLeaf(leaf.Key()) : nullptr)
+            counter->SetProperty(leaf.Key(), mine->Value(), mine->Type());
+        else
+            counter->SetProperty(leaf.Key(), "null", JsonObjectType::Null);
     }
-    for (const auto& [key, branch] : patch.PropertyTrees()) {
-        const PropertyTree::TreePtr* mine = current ? current->PropertyTrees().Find(key) : nullptr;
-        if (branch) counter->SetPropertyTree(key, CounterPatch(*branch, mine ? mine->get() : nullptr));
+    for (const PropertyTree::Branch& branch : patch.Branches()) {
+        const PropertyTree* mine = current ? current->FindBranch(branch.Key()) : nullptr;
+        if (branch.Tree()) counter->SetPropertyTree(branch.Key(), CounterPatch(*branch.Tree(), mine));
     }
     return counter;
 }
@@ -108,7 +103,7 @@ std::shared_ptr<Config> ConfigTools::LoadConfigFromText(const std::optional<std:
     if (!text) return std::make_shared<Config>();
     std::shared_ptr<Config> config;
     try {
-        config = std::make_shared<Config>(*Serialization::Json::Json::GetPropertyTreeFromJson(*text));
+        config = std::make_shared<Config>(std::move(*Serialization::Json::Json::GetPropertyTreeFromJson(*text)));
     } catch (const Serialization::Json::InvalidJsonFormatException& e) {
         Log::Error("Corrupted config file. Check config.json.");
         Log::Error(e.what());

@@ -1,5 +1,8 @@
 #include "core_services/serialization/JsonParser.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core_services/logging/Log.h"
@@ -9,6 +12,110 @@
 #include "core_services/utility/Utf8.h"
 
 namespace Pelmark::Serialization::Json {
+
+/// The parser's direct access to a tree's member lists.
+class TreeBuilder {
+public:
+    using Leaf = PropertyTree::Leaf;
+    using Branch = PropertyTree::Branch;
+
+    /// Members gathered for one open object or array. Small ones are collected
+    /// here and moved into the tree once, at their final size, when the object
+    /// closes; past kScanLimit members they move into the tree early and go on
+    /// there, where the tree's key index finds repeated keys.
+    struct Members {
+        std::vector<Leaf> leaves;
+        std::vector<Branch> branches;
+        bool inTree = false;
+    };
+
+    /// Adds a member; true when its key was already taken (the new one replaces it).
+    /// `key` is moved from unless it was taken.
+    static bool AddLeaf(PropertyTree& tree, Members& m, bool checkKey, std::string& key, std::string value,
+                        JsonObjectType type) {
+        if (m.inTree) {
+            if (checkKey && Taken(tree, key))
+                return tree.SetProperty(key, std::move(value), type);
+            tree.AppendLeaf(Leaf(std::move(key), std::move(value), type));
+            return false;
+        }
+        if (checkKey) {
+            for (Leaf& l : m.leaves)
+                if (l.key_ == key) {
+                    l.value_ = std::move(value);
+                    l.type_ = type;
+                    return true;
+                }
+            for (auto b = m.branches.begin(); b != m.branches.end(); ++b)
+                if (b->key_ == key) {
+                    m.branches.erase(b);
+                    m.leaves.emplace_back(key, std::move(value), type);
+                    return true;
+                }
+        }
+        m.leaves.emplace_back(std::move(key), std::move(value), type);
+        Spill(tree, m);
+        return false;
+    }
+
+    static bool AddBranch(PropertyTree& tree, Members& m, bool checkKey, std::string& key,
+                          std::shared_ptr<PropertyTree> child) {
+        if (m.inTree) {
+            if (checkKey && Taken(tree, key))
+                return tree.SetPropertyTree(key, std::move(child));
+            tree.AppendBranch(Branch(std::move(key), std::move(child)));
+            return false;
+        }
+        if (checkKey) {
+            for (Branch& b : m.branches)
+                if (b.key_ == key) {
+                    b.tree_ = std::move(child);
+                    return true;
+                }
+            for (auto l = m.leaves.begin(); l != m.leaves.end(); ++l)
+                if (l->key_ == key) {
+                    m.leaves.erase(l);
+                    m.branches.emplace_back(key, std::move(child));
+                    return true;
+                }
+        }
+        m.branches.emplace_back(std::move(key), std::move(child));
+        Spill(tree, m);
+        return false;
+    }
+
+    /// The object closed: its members go into the tree.
+    static void Finish(PropertyTree& tree, Members& m) {
+        if (!m.inTree) {
+            Move(m.leaves, tree.leaves_, m.leaves.size());
+            Move(m.branches, tree.branches_, m.branches.size());
+        }
+        m.inTree = false;
+    }
+
+private:
+    static bool Taken(const PropertyTree& tree, const std::string& key) {
+        const PropertyTree::Found found = tree.FindOwn(key);
+        return found.leaf || found.branch;
+    }
+
+    static void Spill(PropertyTree& tree, Members& m) {
+        const std::size_t count = m.leaves.size() + m.branches.size();
+        if (count <= PropertyTree::kScanLimit) return;
+        Move(m.leaves, tree.leaves_, 2 * m.leaves.size());
+        Move(m.branches, tree.branches_, 2 * m.branches.size());
+        m.inTree = true;
+    }
+
+    template <typename T>
+    static void Move(std::vector<T>& from, std::vector<T>& to, std::size_t reserve) {
+        if (from.empty()) return;
+        to.reserve(reserve);
+        for (T& item : from) to.push_back(std::move(item));
+        from.clear();
+    }
+};
+
 namespace {
 
 class Parser {
@@ -22,7 +129,7 @@ public:
         if (first != '{' && first != '[') NotAllowed(first);
         auto root = std::make_shared<PropertyTree>();
         root->SetSequentialLayout(first == '[');
-        stack_.push_back(Frame{root.get(), State::Open, 0, {}});
+        Push(root.get());
         ++pos_;
         ParseFrames();
         SkipBlanks();
@@ -38,6 +145,12 @@ private:
         std::size_t index = 0;
         std::string key;
     };
+
+    void Push(PropertyTree* tree) {
+        stack_.push_back(Frame{tree, State::Open, 0, {}});
+        if (members_.size() < stack_.size()) members_.resize(stack_.size());
+    }
+    TreeBuilder::Members& MembersOf() { return members_[stack_.size() - 1]; }
 
     [[noreturn]] void Fail(const std::string& message) const { throw InvalidJsonFormatException(message); }
 
@@ -60,6 +173,14 @@ private:
     [[noreturn]] void UnexpectedEnd() const { Fail(At() + "Unexpected end of the text."); }
 
     void SkipBlanks() {
+        // Indentation: eight spaces at a time.
+        constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+        while (text_.size() - pos_ >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, text_.data() + pos_, 8);
+            if (w != kSpaces) break;
+            pos_ += 8;
+        }
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
@@ -73,10 +194,14 @@ private:
     }
 
     void AddLeaf(Frame& frame, std::string value, JsonObjectType type) {
+        const bool sequential = frame.tree->HasSequentialLayout();
         std::string key = MemberKey(frame);
-        if (frame.tree->SetProperty(key, std::make_shared<JsonProperty>(std::move(value), type)))
-            Log::Warning("Duplicate key '" + key + "' in JSON; the last value is used.");
+        if (TreeBuilder::AddLeaf(*frame.tree, MembersOf(), !sequential, key, std::move(value), type))
+            Duplicate(key);
         frame.state = State::AfterValue;
+    }
+    static void Duplicate(const std::string& key) {
+        Log::Warning("Duplicate key '" + key + "' in JSON; the last value is used.");
     }
 
     void ParseFrames() {
@@ -132,6 +257,7 @@ private:
 
     void Close() {
         ++pos_;
+        TreeBuilder::Finish(*stack_.back().tree, MembersOf());
         stack_.pop_back();
         if (!stack_.empty()) stack_.back().state = State::AfterValue;
     }
@@ -147,13 +273,13 @@ private:
                 Fail(At() + "Nesting deeper than " + std::to_string(JsonParser::kMaxDepth) + " levels is not allowed.");
             auto child = std::make_shared<PropertyTree>();
             child->SetSequentialLayout(c == '[');
+            const bool sequential = frame.tree->HasSequentialLayout();
             std::string key = MemberKey(frame);
             PropertyTree* raw = child.get();
-            if (frame.tree->SetPropertyTree(key, std::move(child)))
-                Log::Warning("Duplicate key '" + key + "' in JSON; the last value is used.");
+            if (TreeBuilder::AddBranch(*frame.tree, MembersOf(), !sequential, key, std::move(child))) Duplicate(key);
             frame.state = State::AfterValue;  // once the child closes
             ++pos_;
-            stack_.push_back(Frame{raw, State::Open, 0, {}});
+            Push(raw);
             return;
         }
         if (c == ',' || c == '}' || c == ']') NotAllowed(c);
@@ -217,11 +343,30 @@ private:
     /// The text of a quoted key or value; pos_ is just past the opening quote.
     std::string ReadQuoted() {
         std::string out;
+        const char* end = text_.data() + text_.size();
         while (true) {
-            std::size_t run = pos_;
-            while (run < text_.size() && text_[run] != '"' && text_[run] != '\\') ++run;
-            out.append(text_.data() + pos_, run - pos_);
-            pos_ = run;
+            // The run up to the next quote or backslash, eight bytes at a time.
+            static_assert(std::endian::native == std::endian::little, "the word scan reads bytes low first");
+            const char* begin = text_.data() + pos_;
+            const char* stop = begin;
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            while (end - stop >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, stop, 8);
+                const std::uint64_t q = w ^ ('"' * kOnes);
+                const std::uint64_t b = w ^ ('\\' * kOnes);
+                const std::uint64_t hit = ((q - kOnes) & ~q & kHigh) | ((b - kOnes) & ~b & kHigh);
+                if (hit) {
+                    // The lowest flagged byte is exact (a borrow only flags bytes above a true hit).
+                    stop += __builtin_ctzll(hit) / 8;
+                    break;
+                }
+                stop += 8;
+            }
+            while (stop < end && *stop != '"' && *stop != '\\') ++stop;
+            out.append(begin, static_cast<std::size_t>(stop - begin));
+            pos_ = static_cast<std::size_t>(stop - text_.data());
             if (pos_ >= text_.size()) UnexpectedEnd();
             if (text_[pos_] == '"') {
                 ++pos_;
@@ -276,7 +421,17 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::vector<Frame> stack_;
+    std::vector<TreeBuilder::Members> members_;  // by depth, reused from object to object
 };
+
+/// The length of the tree's text when nothing needs escaping: the writer's first guess.
+std::size_t UnescapedSize(const PropertyTree& tree) {
+    std::size_t size = 2;
+    for (const PropertyTree::Leaf& leaf : tree.Leaves()) size += leaf.Key().size() + leaf.Value().size() + 6;
+    for (const PropertyTree::Branch& branch : tree.Branches())
+        size += branch.Key().size() + 4 + (branch.Tree() ? UnescapedSize(*branch.Tree()) : 4);
+    return size;
+}
 
 void AppendTree(std::string& out, const PropertyTree& tree) {
     const bool sequential = tree.HasSequentialLayout();
@@ -291,24 +446,19 @@ void AppendTree(std::string& out, const PropertyTree& tree) {
             out += "\":";
         }
     };
-    for (const auto& [key, leaf] : tree.Properties()) {
-        member(key);
-        if (!leaf) {
-            out += "null";
-            continue;
-        }
-        const auto* json = dynamic_cast<const JsonProperty*>(leaf.get());
-        if (json && !json->EnquoteValue()) {
-            out += json->Value();
+    for (const PropertyTree::Leaf& leaf : tree.Leaves()) {
+        member(leaf.Key());
+        if (!leaf.EnquoteValue()) {
+            out += leaf.Value();
         } else {
             out.push_back('"');
-            JsonUtility::AppendEscaped(out, leaf->Value());
+            JsonUtility::AppendEscaped(out, leaf.Value());
             out.push_back('"');
         }
     }
-    for (const auto& [key, branch] : tree.PropertyTrees()) {
-        member(key);
-        if (branch) AppendTree(out, *branch);
+    for (const PropertyTree::Branch& branch : tree.Branches()) {
+        member(branch.Key());
+        if (branch.Tree()) AppendTree(out, *branch.Tree());
         else out += "null";
     }
     out.push_back(sequential ? ']' : '}');
@@ -320,6 +470,7 @@ std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_vi
 
 std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree) {
     std::string out;
+    out.reserve(UnescapedSize(tree));
     AppendTree(out, tree);
     return out;
 }

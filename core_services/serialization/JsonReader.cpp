@@ -238,12 +238,10 @@ public:
         }
     }
 
-    void LeafInto(const std::string& label, const PropertyTree::PropertyPtr& leaf, const ValueType& type, void* address) {
-        const auto* json = dynamic_cast<const JsonProperty*>(leaf.get());
-        const JsonObjectType kind = json ? json->ObjectType() : JsonObjectType::String;
-        if (Leaf(leaf->Value(), kind, type, address)) return;
+    void LeafInto(const std::string& label, const PropertyTree::Leaf& leaf, const ValueType& type, void* address) {
+        if (Leaf(leaf.Value(), leaf.Type(), type, address)) return;
         // The value stays as it was: a fresh record keeps its declared default.
-        Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", label, leaf->Value());
+        Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", label, leaf.Value());
     }
 
     /// Fills the value at `address` from a branch. `fresh`: the value starts from its default.
@@ -263,7 +261,7 @@ public:
             case ValueKind::List: {
                 if (!type.resize || !type.at) break;
                 if (fresh) type.resize(address, 0);
-                Members(tree, [&](const std::string& key, const PropertyTree::PropertyPtr* leaf, const PropertyTree* branch) {
+                Members(tree, [&](const std::string& key, const PropertyTree::Leaf* leaf, const PropertyTree* branch) {
                     std::size_t index = type.size(address);
                     std::int64_t parsed = 0;
                     if (ParseInt64(key, parsed) && parsed >= 0 && parsed < (1 << 24)) index = static_cast<std::size_t>(parsed);
@@ -278,10 +276,11 @@ public:
             }
             case ValueKind::Map: {
                 if (fresh && type.reset) type.reset(address);
-                for (const auto& [key, leaf] : tree.Properties())
-                    if (leaf) LeafInto("value", leaf, *type.element, type.entry(address, key));
-                for (const auto& [key, branch] : tree.PropertyTrees())
-                    if (branch) BranchInto("value", *branch, *type.element, type.entry(address, key), true);
+                for (const PropertyTree::Leaf& leaf : tree.Leaves())
+                    LeafInto("value", leaf, *type.element, type.entry(address, leaf.Key()));
+                for (const PropertyTree::Branch& branch : tree.Branches())
+                    if (branch.Tree())
+                        BranchInto("value", *branch.Tree(), *type.element, type.entry(address, branch.Key()), true);
                 return;
             }
             case ValueKind::Optional: {
@@ -302,17 +301,16 @@ public:
                 // missing ones keep the value's default.
                 if (fresh && type.reset) type.reset(address);
                 const auto fields = JsonUtility::MathFields(type.kind);
-                for (const auto& [key, leaf] : tree.Properties()) {
-                    if (!leaf) continue;
+                for (const PropertyTree::Leaf& leaf : tree.Leaves()) {
                     for (const auto& f : fields)
-                        if (key == f.name) LeafInto(f.name, leaf, Engine::ValueTypeOf<float>(), f.at(address));
+                        if (leaf.Key() == f.name) LeafInto(f.name, leaf, Engine::ValueTypeOf<float>(), f.at(address));
                 }
-                for (const auto& [key, branch] : tree.PropertyTrees()) {
-                    if (!branch) continue;
+                for (const PropertyTree::Branch& branch : tree.Branches()) {
+                    if (!branch.Tree()) continue;
                     for (const auto& f : fields)
-                        if (key == f.name)
+                        if (branch.Key() == f.name)
                             Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", f.name,
-                                             JsonParser::GetJsonFromPropertyTree(*branch));
+                                             JsonParser::GetJsonFromPropertyTree(*branch.Tree()));
                 }
                 return;
             }
@@ -329,8 +327,8 @@ public:
     bool Reference(const PropertyTree& tree, const ValueType& type, void* address) {
         const Engine::TypeInfo* target = type.TargetType();
         if (!target || !type.setRef) return false;
-        if (const auto* named = tree.Properties().Find("core_InstanceType"); named && *named && !(*named)->Value().empty()) {
-            const Engine::TypeInfo* instanceType = Utility::ReflectionUtility::GetTypeIncludingFormerNames((*named)->Value());
+        if (const auto* named = tree.FindLeaf("core_InstanceType"); named && !named->Value().empty()) {
+            const Engine::TypeInfo* instanceType = Utility::ReflectionUtility::GetTypeIncludingFormerNames(named->Value());
             if (instanceType && instanceType->IsAssignableTo(target)) target = instanceType;
         }
         if (!target->createObject || !target->fromObject ||
@@ -355,18 +353,17 @@ public:
             custom->Deserialize(tree);
         } else {
             const TypeFields& fields = FieldsOf(type);
-            for (const auto& [key, leaf] : tree.Properties()) {
-                if (!leaf) continue;
-                const TypeFields::Entry* entry = FindEntry(fields, key);
+            for (const PropertyTree::Leaf& leaf : tree.Leaves()) {
+                const TypeFields::Entry* entry = FindEntry(fields, leaf.Key());
                 if (!entry) continue;
                 if (void* at = FieldAddress(type, address, *entry)) LeafInto(entry->field->name, leaf, *entry->field->type, at);
             }
-            for (const auto& [key, branch] : tree.PropertyTrees()) {
-                if (!branch) continue;
-                const TypeFields::Entry* entry = FindEntry(fields, key);
+            for (const PropertyTree::Branch& branch : tree.Branches()) {
+                if (!branch.Tree()) continue;
+                const TypeFields::Entry* entry = FindEntry(fields, branch.Key());
                 if (!entry) continue;
                 if (void* at = FieldAddress(type, address, *entry))
-                    BranchInto(entry->field->name, *branch, *entry->field->type, at, fresh);
+                    BranchInto(entry->field->name, *branch.Tree(), *entry->field->type, at, fresh);
             }
         }
         if (auto* told = static_cast<IDeserializationCallback*>(
@@ -382,21 +379,20 @@ private:
         struct Member {
             std::int64_t index;
             const std::string* key;
-            const PropertyTree::PropertyPtr* leaf;
+            const PropertyTree::Leaf* leaf;
             const PropertyTree* branch;
         };
         std::vector<Member> members;
-        members.reserve(tree.Properties().size() + tree.PropertyTrees().size());
+        members.reserve(tree.Leaves().size() + tree.Branches().size());
         std::int64_t next = std::numeric_limits<std::int32_t>::max();
-        for (const auto& [key, leaf] : tree.Properties()) {
+        for (const PropertyTree::Leaf& leaf : tree.Leaves()) {
             std::int64_t i = 0;
-            if (!leaf) continue;
-            members.push_back({ParseInt64(key, i) && i >= 0 ? i : next++, &key, &leaf, nullptr});
+            members.push_back({ParseInt64(leaf.Key(), i) && i >= 0 ? i : next++, &leaf.Key(), &leaf, nullptr});
         }
-        for (const auto& [key, branch] : tree.PropertyTrees()) {
+        for (const PropertyTree::Branch& branch : tree.Branches()) {
             std::int64_t i = 0;
-            if (!branch) continue;
-            members.push_back({ParseInt64(key, i) && i >= 0 ? i : next++, &key, nullptr, branch.get()});
+            if (!branch.Tree()) continue;
+            members.push_back({ParseInt64(branch.Key(), i) && i >= 0 ? i : next++, &branch.Key(), nullptr, branch.Tree().get()});
         }
         std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.index < b.index; });
         for (const auto& m : members) visit(*m.key, m.leaf, m.branch);
@@ -414,8 +410,8 @@ Json::Built Json::DeserializeFromPropertyTree(const PropertyTree* tree, const En
         Exceptions::Throw(std::invalid_argument("Type cannot be null when deserializing object (type)"));
         return {};
     }
-    if (const auto* named = tree->Properties().Find("core_InstanceType"); named && *named && !(*named)->Value().empty()) {
-        const Engine::TypeInfo* instanceType = Utility::ReflectionUtility::GetTypeIncludingFormerNames((*named)->Value());
+    if (const auto* named = tree->FindLeaf("core_InstanceType"); named && !named->Value().empty()) {
+        const Engine::TypeInfo* instanceType = Utility::ReflectionUtility::GetTypeIncludingFormerNames(named->Value());
         if (instanceType && instanceType->IsAssignableTo(type)) type = instanceType;
     }
     if (type->id == typeid(PropertyTree)) {

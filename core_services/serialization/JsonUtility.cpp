@@ -1,8 +1,11 @@
 #include "core_services/serialization/JsonUtility.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core_services/serialization/JsonTypes.h"
 #include "core_services/utility/Utf8.h"
@@ -25,44 +28,61 @@ void AppendUnicodeEscape(std::string& out, char32_t c) {
 }  // namespace
 
 void JsonUtility::AppendEscaped(std::string& out, std::string_view text) {
+    // What a byte asks for: 0 copy it; 1 an escape of its own (ASCII); 2 a
+    // multi-byte sequence that may be one of the escaped characters (its lead
+    // byte starts one of their ranges). Other sequences are copied unchanged.
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> c{};
+        for (int b = 0; b < 0x20; ++b) c[static_cast<std::size_t>(b)] = 1;
+        c['"'] = c['\\'] = c[0x7F] = 1;
+        for (int lead : {0xC2, 0xD8, 0xDC, 0xE1, 0xE2, 0xEF}) c[static_cast<std::size_t>(lead)] = 2;
+        return c;
+    }();
+    const char* data = text.data();
+    const std::size_t size = text.size();
     std::size_t plainStart = 0;
-    const auto flush = [&](std::size_t upTo) {
-        if (upTo > plainStart) out.append(text.data() + plainStart, upTo - plainStart);
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            if (byte == '"' || byte == '\\') {
-                flush(i);
-                out.push_back('\\');
-                out.push_back(static_cast<char>(byte));
-                plainStart = i + 1;
+    std::size_t i = 0;
+    while (true) {
+        // Eight plain ASCII bytes at a time: none below 0x20, none with the top bit,
+        // no quote, backslash or 0x7F.
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        while (i + 8 <= size) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            const std::uint64_t special = (w & kHigh) | ((w - 0x20 * kOnes) & ~w & kHigh) | hasZero(w ^ ('"' * kOnes)) |
+                                          hasZero(w ^ ('\\' * kOnes)) | hasZero(w ^ (0x7F * kOnes));
+            if (special) break;
+            i += 8;
+        }
+        while (i < size && kClass[static_cast<unsigned char>(data[i])] == 0) ++i;
+        if (i >= size) break;
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (kClass[byte] == 2) {
+            const auto d = Utility::Utf8::DecodeAt(text, i);
+            if (d.valid && NeedsUnicodeEscape(d.codePoint)) {
+                out.append(data + plainStart, i - plainStart);
+                AppendUnicodeEscape(out, d.codePoint);
+                plainStart = i + d.length;
             }
-            ++i;
+            i += d.length;  // malformed bytes are copied as they are
             continue;
         }
-        if (byte < 0x80) {
-            flush(i);
-            switch (byte) {
-                case 0x08: out += "\\b"; break;
-                case 0x0C: out += "\\f"; break;
-                case 0x0A: out += "\\n"; break;
-                case 0x0D: out += "\\r"; break;
-                case 0x09: out += "\\t"; break;
-                default: AppendUnicodeEscape(out, byte); break;
-            }
-            plainStart = ++i;
-            continue;
+        out.append(data + plainStart, i - plainStart);
+        switch (byte) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case 0x08: out += "\\b"; break;
+            case 0x0C: out += "\\f"; break;
+            case 0x0A: out += "\\n"; break;
+            case 0x0D: out += "\\r"; break;
+            case 0x09: out += "\\t"; break;
+            default: AppendUnicodeEscape(out, byte); break;
         }
-        const auto d = Utility::Utf8::DecodeAt(text, i);
-        if (d.valid && NeedsUnicodeEscape(d.codePoint)) {
-            flush(i);
-            AppendUnicodeEscape(out, d.codePoint);
-            plainStart = i + d.length;
-        }
-        i += d.length;  // malformed bytes are copied as they are
+        plainStart = ++i;
     }
-    flush(text.size());
+    out.append(data + plainStart, size - plainStart);
 }
 
 std::string JsonUtility::Escape(std::string_view text) {

@@ -90,5 +90,92 @@ TEST_F(PropertyTreeTest, UpdateMergesAndAnnouncesAfterAllChanges) {
                                       "The change from PropertyTree to Property is not supported for values other than 'null'!"));
 }
 
+// Leaves are stored as plain values; the observable property of a leaf is made
+// when somebody asks for it and from then on is the leaf's value for the tree.
+TEST_F(PropertyTreeTest, ALeafPropertyIsMadeOnRequestAndStaysTheLeafsValue) {
+    auto tree = Parse(R"({"n":5,"s":"text","b":{"x":"1"}})");
+    auto n = tree->GetProperty("n");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(tree->GetProperty("n"), n);  // the same property every time
+    n->SetValue("6");
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree), R"({"n":6,"s":"text","b":{"x":"1"}})");  // still a bare number
+
+    std::vector<std::string> seen;
+    auto x = tree->GetProperty("b/x");
+    x->ValueChangedFrom.Add([&](const std::string& o, const std::string& v) { seen.push_back(o + "->" + v); });
+    tree->Update(*Parse(R"({"b":{"x":"2"},"s":"other"})"));
+    EXPECT_EQ(seen, std::vector<std::string>{"1->2"});
+    EXPECT_EQ(tree->GetLeaf("s")->Value(), "other");
+    EXPECT_EQ(tree->GetLeaf("b/x")->Value(), "2");
+
+    // A copy has the values, not the properties or their listeners.
+    PropertyTree copy(*tree);
+    copy.GetProperty("b/x")->SetValue("3");
+    EXPECT_EQ(x->Value(), "2");
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_NE(copy.GetProperty("n"), n);
+
+    // A property kept after its leaf was replaced keeps its own value.
+    tree->SetProperty("n", "7", Pelmark::Serialization::Json::JsonObjectType::Number);
+    EXPECT_EQ(n->Value(), "6");
+    EXPECT_EQ(tree->GetProperty("n")->Value(), "7");
+}
+
+// Objects past a few members find their keys through an index; it must follow
+// every later change of the members.
+TEST_F(PropertyTreeTest, LargeObjectsFindEveryKeyAfterAddsRemovesAndReplacements) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(,"k5":"again","k30":{"t":1}})";
+    auto tree = Parse(text.c_str());
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Warning), 2u);  // the two repeated keys
+    EXPECT_EQ(tree->GetLeaf("k5")->Value(), "again");
+    EXPECT_TRUE(tree->ContainsPropertyTreeKey("k30"));
+    EXPECT_FALSE(tree->ContainsPropertyKey("k30"));
+    EXPECT_EQ(tree->Leaves().size(), 39u);
+    EXPECT_EQ(tree->Leaves()[5].Key(), "k5");  // a repeated leaf keeps its place
+
+    EXPECT_TRUE(tree->RemoveProperty("k10"));
+    EXPECT_FALSE(tree->ContainsKey("k10"));
+    tree->AddProperty("new", "v");
+    tree->SetPropertyTree("k20", std::make_shared<PropertyTree>());
+    tree->RemovePropertyTree("k30");
+    for (int i = 0; i < 40; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if (i == 10 || i == 30) {
+            EXPECT_FALSE(tree->ContainsKey(key)) << key;
+        } else if (i == 20) {
+            EXPECT_TRUE(tree->ContainsPropertyTreeKey(key)) << key;
+        } else {
+            ASSERT_NE(tree->GetLeaf(key), nullptr) << key;
+            EXPECT_EQ(tree->GetLeaf(key)->Value(), i == 5 ? "again" : std::to_string(i)) << key;
+        }
+    }
+    EXPECT_EQ(tree->GetLeaf("new")->Value(), "v");
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 0u);
+    tree->AddProperty("k1", "taken");  // still refused through the index
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 1u);
+}
+
+// Arrays keep no key map: members are found by the position their key names,
+// also when leaves and branches are mixed.
+TEST_F(PropertyTreeTest, ArrayMembersAreFoundByTheirIndex) {
+    std::string text = "[";
+    for (int i = 0; i < 30; ++i) text += (i ? "," : "") + (i % 3 == 0 ? std::string(R"({"i":)") + std::to_string(i) + "}" : std::to_string(i));
+    text += "]";
+    auto tree = Parse(text.c_str());
+    for (int i = 0; i < 30; ++i) {
+        const std::string key = std::to_string(i);
+        if (i % 3 == 0) EXPECT_EQ(tree->GetLeaf(key + "/i")->Value(), key);
+        else EXPECT_EQ(tree->GetLeaf(key)->Value(), key);
+    }
+    EXPECT_FALSE(tree->ContainsKey("30"));
+    EXPECT_FALSE(tree->ContainsKey("01"));
+    EXPECT_FALSE(tree->ContainsKey("-1"));
+    auto plain = Parse("[5,6,7]");
+    EXPECT_EQ(plain->GetLeaf("2")->Value(), "7");
+    EXPECT_EQ(plain->GetLeaf("3"), nullptr);
+}
+
 }  // namespace
 }  // namespace CoreTests

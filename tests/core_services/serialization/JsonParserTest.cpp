@@ -124,6 +124,22 @@ TEST(JsonParser, NestingIsLimited) {
     EXPECT_NE(ErrorOf(std::string(100000, '[')).find("Nesting deeper"), std::string::npos);
 }
 
+// Quoted text is scanned in words: quotes and escapes at every offset of longer
+// keys and values read back the same.
+TEST(JsonParser, QuotedTextReadsTheSameAtEveryOffset) {
+    const std::pair<std::string, std::string> pieces[] = {{"\\\"", "\""}, {"\\\\", "\\"}, {"\\n", "\n"},
+                                                          {"\\u00e9", "\xC3\xA9"}, {"", ""}};
+    for (const auto& [written, read] : pieces)
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string pad(before, 'p'), tail(17 - before, 't');
+            const std::string text = pad + written + tail;
+            auto tree = Json::GetPropertyTreeFromJson("{\"" + text + "\":\"" + text + "\"}");
+            ASSERT_EQ(tree->Leaves().size(), 1u) << text;
+            EXPECT_EQ(tree->Leaves()[0].Key(), pad + read + tail);
+            EXPECT_EQ(tree->Leaves()[0].Value(), pad + read + tail);
+        }
+}
+
 TEST(JsonParser, RepeatedKeysKeepTheLastValueWithAWarning) {
     Engine::TestWorld world;
     StartWithEmptyConfig(world);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <limits>
 
@@ -94,6 +96,16 @@ TEST(JsonWriter, EscapingFollowsItsTable) {
     };
     for (const auto& [text, escaped] : cases) EXPECT_EQ(JsonUtility::Escape(text), escaped);
     EXPECT_EQ(Json::Enquote("a\"b"), "\"a\"b\"");
+    // Plain text is copied in words: every case at every offset of a longer text,
+    // and a malformed byte, are escaped alike.
+    std::vector<std::pair<std::string, std::string>> all(std::begin(cases), std::end(cases));
+    all.emplace_back("\xC2", "\xC2");
+    all.emplace_back("\xE2\x80", "\xE2\x80");
+    for (const auto& [text, escaped] : all)
+        for (std::size_t before = 0; before < 18; ++before) {
+            const std::string pad(before, 'p'), tail(17 - before, 't');
+            EXPECT_EQ(JsonUtility::Escape(pad + text + tail), pad + escaped + tail) << before << " " << escaped;
+        }
 }
 
 TEST(JsonWriter, PrettyPrintIndentsOutsideStrings) {
