@@ -1,0 +1,71 @@
+#pragma once
+// The device the game runs on: the native classes it calls (recording fakes,
+// scripted by a DeviceProfile), the journal of those calls, the message bus
+// that carries native messages to scene objects, and the frame queue behind
+// both.
+//
+// Game code asks the current device for the typed interfaces:
+//   Platform::Device::Current().privacyPopup().Show(texts);
+// tests and the app reach the fakes behind them through fakes().
+//
+// Threading: main thread, except where a member says otherwise (the journal,
+// the bus's Send, the frame queue's Schedule). Lifetime: one device per engine
+// runtime. Current() makes one from the default profile on first use; Start()
+// replaces it; it goes away when the runtime resets (Engine::Runtime::OnReset).
+
+#include <memory>
+
+#include "platform/bridge/FrameQueue.h"
+#include "platform/bridge/MessageBus.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/fakes/PrivacyFakes.h"
+#include "platform/journal/Journal.h"
+
+namespace Platform {
+
+/// The fakes behind the device's interfaces.
+struct DeviceFakes {
+    explicit DeviceFakes(FakeContext context);
+
+    FakePrivacyPopup privacyPopup;
+    FakeAdvertisingId advertisingId;
+    FakeLocale locale;
+};
+
+class Device {
+public:
+    /// The current device; made from the default profile when there is none.
+    static Device& Current();
+    static bool Exists();
+    /// Replaces the current device with one scripted by `profile`.
+    static Device& Start(DeviceProfile profile);
+    /// Drops the current device (its queued answers and messages with it).
+    static void Reset();
+
+    explicit Device(DeviceProfile profile = {});
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const DeviceProfile& profile() const { return profile_; }
+    Journal& journal() { return journal_; }
+    FrameQueue& frames() { return *frames_; }
+    MessageBus& bus() { return *bus_; }
+    DeviceFakes& fakes() { return *fakes_; }
+
+    // ---- the native classes, as game code calls them ----
+    IPrivacyPopup& privacyPopup() { return fakes_->privacyPopup; }
+    IAdvertisingId& advertisingId() { return fakes_->advertisingId; }
+    ILocale& locale() { return fakes_->locale; }
+
+private:
+    void Apply();
+
+    DeviceProfile profile_;
+    Journal journal_;
+    std::unique_ptr<FrameQueue> frames_;
+    std::unique_ptr<MessageBus> bus_;
+    std::unique_ptr<DeviceFakes> fakes_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,333 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Runtime.h"
+
+namespace Platform {
+
+namespace detail {
+struct TransferState {
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> finished{false};
+};
+}  // namespace detail
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+/// An error answer's body kept in memory when the 2xx body would go to a file.
+constexpr size_t kMaxErrorBody = 1 << 20;
+
+struct TransferContext {
+    CURL* curl = nullptr;
+    const HttpRequest* request = nullptr;
+    HttpResponse* response = nullptr;
+    detail::TransferState* state = nullptr;
+    FILE* file = nullptr;
+    bool fileFailed = false;
+    int64_t lastProgress = -1;
+
+    long Status() const {
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+    bool OpenFile() {
+        if (file) return true;
+        file = std::fopen(request->destination.c_str(), "wb");
+        if (!file) {
+            fileFailed = true;
+            response->fileError = errno;
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* ctx = static_cast<TransferContext*>(user);
+    size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new answer (after a redirect or an interim 100): its headers replace the last ones.
+        ctx->response->headers.clear();
+        return length;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return length;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    ctx->response->headers.emplace_back(std::string(name), std::string(value));
+    return length;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* ctx = static_cast<TransferContext*>(user);
+    size_t length = size * count;
+    ctx->response->bytesReceived += static_cast<int64_t>(length);
+    long status = ctx->Status();
+    bool toFile = !ctx->request->destination.empty() && status >= 200 && status < 300;
+    if (!toFile) {
+        if (ctx->request->destination.empty() || ctx->response->body.size() < kMaxErrorBody)
+            ctx->response->body.append(data, length);
+        return length;
+    }
+    if (!ctx->OpenFile()) return 0;
+    if (std::fwrite(data, 1, length, ctx->file) != length) {
+        ctx->fileFailed = true;
+        ctx->response->fileError = errno;
+        return 0;
+    }
+    return length;
+}
+
+int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* ctx = static_cast<TransferContext*>(user);
+    if (ctx->state && ctx->state->cancelled) return 1;
+    if (ctx->request->progress && now != ctx->lastProgress && now > 0) {
+        ctx->lastProgress = now;
+        ctx->request->progress(now, total > 0 ? total : -1);
+    }
+    return 0;
+}
+
+TransportFailure Classify(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return TransportFailure::Dns;
+        case CURLE_COULDNT_CONNECT: return TransportFailure::Refused;
+        case CURLE_OPERATION_TIMEDOUT: return TransportFailure::Timeout;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE: return TransportFailure::Reset;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE: return TransportFailure::Tls;
+        case CURLE_ABORTED_BY_CALLBACK: return TransportFailure::Cancelled;
+        case CURLE_WRITE_ERROR: return TransportFailure::FileWrite;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return TransportFailure::UnsupportedUrl;
+        case CURLE_TOO_MANY_REDIRECTS: return TransportFailure::TooManyRedirects;
+        default: return TransportFailure::Other;
+    }
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void Add(const std::string& line) {
+        if (curl_slist* next = curl_slist_append(list, line.c_str())) list = next;
+    }
+};
+
+}  // namespace
+
+Dispatcher EngineDispatcher() {
+    return [](std::function<void()> action) {
+        if (Engine::Runtime::Exists()) Engine::Runtime::Instance().Post(std::move(action));
+    };
+}
+
+void HttpTransfer::Cancel() {
+    if (state_) state_->cancelled = true;
+}
+
+bool HttpTransfer::Finished() const { return state_ && state_->finished; }
+
+HttpClient::HttpClient(HttpClientOptions options)
+    : options_(std::move(options)), alive_(std::make_shared<std::atomic<bool>>(true)) {
+    GlobalInit();
+    if (!options_.dispatcher) options_.dispatcher = EngineDispatcher();
+    options_.workers = std::max(1, options_.workers);
+}
+
+HttpClient::~HttpClient() {
+    *alive_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (auto& job : queue_) job.state->cancelled = true;
+        for (auto& state : running_) state->cancelled = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_) worker.join();
+}
+
+HttpTransfer HttpClient::Send(HttpRequest request, Completion completion) {
+    auto state = std::make_shared<detail::TransferState>();
+    if (!IsHttpUrl(request.url)) {
+        // Refused before any I/O; still answered later on the main thread, never inside Send.
+        HttpResponse response;
+        response.failure = TransportFailure::UnsupportedUrl;
+        response.error = "only http and https addresses can be requested";
+        response.url = request.url;
+        state->finished = true;
+        Deliver(std::move(completion), std::move(response));
+        return HttpTransfer(state);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            queue_.push_back(Job{std::move(request), std::move(completion), state});
+            if (workers_.size() < static_cast<size_t>(options_.workers) &&
+                queue_.size() + running_.size() > workers_.size())
+                workers_.emplace_back([this] { WorkerLoop(); });
+        }
+    }
+    wake_.notify_one();
+    return HttpTransfer(state);
+}
+
+Engine::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request) {
+    Engine::TaskCompletionSource<HttpResponse> source;
+    Send(std::move(request), [source](const HttpResponse& response) mutable { source.TrySetResult(response); });
+    return source.GetTask();
+}
+
+HttpResponse HttpClient::SendBlocking(const HttpRequest& request) {
+    CURL* curl = curl_easy_init();
+    detail::TransferState state;
+    HttpResponse response = Perform(curl, request, &state);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+void HttpClient::WorkerLoop() {
+    CURL* curl = curl_easy_init();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) break;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            running_.push_back(job.state);
+        }
+        HttpResponse response;
+        if (job.state->cancelled) {
+            response.failure = TransportFailure::Cancelled;
+            response.error = "the transfer was cancelled";
+            response.url = job.request.url;
+        } else {
+            response = Perform(curl, job.request, job.state.get());
+        }
+        bool stopping;
+        {
+            std::lock_guard lock(mutex_);
+            running_.erase(std::find(running_.begin(), running_.end(), job.state));
+            stopping = stopping_;
+        }
+        job.state->finished = true;
+        if (!stopping) Deliver(std::move(job.completion), std::move(response));
+    }
+    curl_easy_cleanup(curl);
+}
+
+void HttpClient::Deliver(Completion completion, HttpResponse response) {
+    if (!completion) return;
+    auto alive = alive_;
+    options_.dispatcher([alive, completion = std::move(completion), response = std::move(response)] {
+        if (*alive) completion(response);
+    });
+}
+
+HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detail::TransferState* state) {
+    HttpResponse response;
+    response.url = request.url;
+    if (!IsHttpUrl(request.url)) {
+        response.failure = TransportFailure::UnsupportedUrl;
+        response.error = "only http and https addresses can be requested";
+        return response;
+    }
+    CURL* curl = static_cast<CURL*>(handle);
+    if (!curl) {
+        response.failure = TransportFailure::Other;
+        response.error = "the transfer could not be set up";
+        return response;
+    }
+    curl_easy_reset(curl);
+    const HttpTimeouts& limits = request.timeouts ? *request.timeouts : options_.timeouts;
+    TransferContext ctx;
+    ctx.curl = curl;
+    ctx.request = &request;
+    ctx.response = &response;
+    ctx.state = state;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, limits.connect.count())));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, limits.total.count())));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.lowSpeedBytes));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(1, limits.lowSpeedTime.count())));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ctx);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ctx);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    HeaderList headers;
+    for (const auto& [name, value] : request.headers)
+        headers.Add(value.empty() ? name + ";" : name + ": " + value);
+    if (request.method == HttpMethod::Post) {
+        headers.Add("Expect:");  // no 100-continue round trip
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+
+    CURLcode code = curl_easy_perform(curl);
+    response.status = static_cast<int>(ctx.Status());
+    if (char* last = nullptr; curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last)
+        response.url = last;
+    if (code == CURLE_OK && !request.destination.empty() && response.Succeeded() && !ctx.file) ctx.OpenFile();  // empty body
+    if (ctx.file && std::fclose(ctx.file) != 0 && code == CURLE_OK) {
+        ctx.fileFailed = true;
+        response.fileError = errno;
+    }
+    if (code == CURLE_OK && ctx.fileFailed) code = CURLE_WRITE_ERROR;
+    if (code != CURLE_OK) {
+        response.failure = Classify(code);
+        if (ctx.fileFailed) {
+            response.failure = TransportFailure::FileWrite;
+            response.error = "cannot write " + request.destination.string() + ": " + std::strerror(response.fileError);
+        } else if (response.failure == TransportFailure::Cancelled) {
+            response.error = "the transfer was cancelled";
+        } else {
+            response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        }
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    return response;
+}
+
+}  // namespace Platform
