@@ -81,7 +81,18 @@ void GameOverViewPlace::OnEnable() {
         if (label) label->SetText(text);
 }
 
-void GameOverViewStars::OnEnable() { DrawStars(); }
+void GameOverViewStars::OnEnable() {
+    CacheParticles();
+    DrawStars();
+}
+
+void GameOverViewStars::CacheParticles() {
+    for (Star& star : stars) {
+        if (star.particleSystem || !star.fullStar) continue;
+        Engine::Transform* parent = star.fullStar->transform()->parent();
+        if (parent) star.particleSystem = parent->gameObject()->GetComponentInChildren<Engine::ParticleSystem>(true);
+    }
+}
 
 void GameOverViewStars::OnDestroy() { sequence.Kill(); }
 
@@ -109,7 +120,10 @@ void GameOverViewStars::AddStarToSequence(Star& star) {
     const Engine::Vector3 target = full->position();
     full->SetLocalPosition(full->localPosition() + Engine::Vector3(10, -50, 0));
     full->SetLocalScale(Engine::Vector3(15, 15, 15));
-    sequence.Append(Engine::Tweens::Move(full, target, 0.75f));
+    Engine::Ref<Engine::ParticleSystem> particles = star.particleSystem;
+    sequence.Append(Engine::Tweens::Move(full, target, 0.75f).OnComplete([particles] {
+        if (particles) particles->Play();
+    }));
     sequence.Join(Engine::Tweens::Scale(full, 1.0f, 0.75f));
 }
 
@@ -179,7 +193,8 @@ void RegisterGameOverViewTypes() {
         .Field<&GameOverViewPlace::placeTexts>("placeTexts");
     TypeRegistry::Class<GameOverViewStars::Star>(ns + "GameOverViewStars.Star")
         .Field<&GameOverViewStars::Star::fullStar>("fullStar")
-        .Field<&GameOverViewStars::Star::emptyStar>("emptyStar");
+        .Field<&GameOverViewStars::Star::emptyStar>("emptyStar")
+        .Field<&GameOverViewStars::Star::particleSystem>("particleSystem");
     TypeRegistry::Class<GameOverViewStars>(ns + "GameOverViewStars")
         .Base<Engine::MonoBehaviour>()
         .Field<&GameOverViewStars::stars>("stars");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/MonoBehaviour.h"
+#include "engine/media/Media.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -71,8 +72,14 @@ public:
     struct Star {
         Engine::Ref<Engine::Image> fullStar;
         Engine::Ref<Engine::Image> emptyStar;
+        /// Played when the star has flown in; found next to the full star when not set.
+        Engine::Ref<Engine::ParticleSystem> particleSystem;
     };
     std::vector<Star> stars;
+
+    /// Gives every star without a particle system the first one under the parent
+    /// of its full star.
+    void CacheParticles();
 
     /// Star i is shown at once when i is below the chunk's stored score.
     bool ShouldBeCompleted(int starIndex) const { return starIndex < storedScore; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/GameObject.h"
+#include "engine/media/Media.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Button.h"
 #include "gameplay/progression/LevelChunks.h"
@@ -38,7 +42,7 @@ protected:
         auto* view = root->AddComponent<GameOverViewStars>();
         for (int i = 0; i < 3; ++i) {
             GameObject* full = GameObject::Create("Full" + std::to_string(i), root->transform());
-            view->stars.push_back({full->AddComponent<Engine::Image>(), nullptr});
+            view->stars.push_back({full->AddComponent<Engine::Image>(), nullptr, nullptr});
         }
         return view;
     }
@@ -57,6 +61,34 @@ TEST_F(GameOverViewStarsTest, RunScoreDecidesWhichStarsFlyIn) {
             EXPECT_EQ(view->stars[i].fullStar->gameObject()->activeSelf(), i < earned) << "place " << place;
         }
     }
+    LevelStatistics::PlayerPlace = 0;
+}
+
+TEST_F(GameOverViewStarsTest, EachStarFindsTheSparklesBesideItAndPlaysThemWhenItHasFlownIn) {
+    GameObject* root = GameObject::Create("Stars");
+    root->SetActive(false);
+    auto* view = root->AddComponent<GameOverViewStars>();
+    std::vector<Engine::ParticleSystem*> sparkles;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* slot = GameObject::Create("Star" + std::to_string(i), root->transform());
+        GameObject* full = GameObject::Create("Full", slot->transform());
+        auto* particles = GameObject::Create("Sparkles", slot->transform())->AddComponent<Engine::ParticleSystem>();
+        particles->playOnAwake = false;
+        sparkles.push_back(particles);
+        view->stars.push_back({full->AddComponent<Engine::Image>(), nullptr, nullptr});
+    }
+    LevelStatistics::PlayerPlace = 2;  // two stars earned, none stored: both fly in
+    root->SetActive(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view->stars[i].particleSystem.Get(), sparkles[i]) << "star " << i;
+
+    world.Step();
+    EXPECT_FALSE(sparkles[0]->isEmitting());
+    world.StepSeconds(0.8);
+    EXPECT_TRUE(sparkles[0]->isEmitting()) << "the first star has landed";
+    EXPECT_FALSE(sparkles[1]->isEmitting()) << "the second is still flying";
+    world.StepSeconds(0.8);
+    EXPECT_TRUE(sparkles[1]->isEmitting());
+    EXPECT_FALSE(sparkles[2]->isEmitting()) << "a star not earned stays dark";
     LevelStatistics::PlayerPlace = 0;
 }
 
