@@ -2,6 +2,8 @@
 
 #include "gameplay/debug/DebugPanels.h"
 #include "gameplay/progression/ProgressionTypes.h"
+#include "gameplay/puzzle/SceneUtilities.h"
+#include "gameplay/puzzle/SlidePuzzle.h"
 #include "gameplay/vehicle/VehicleTypes.h"
 
 namespace Gameplay {
@@ -10,6 +12,8 @@ void RegisterTypes() {
     RegisterVehicleTypes();
     RegisterProgressionTypes();
     RegisterDebugTypes();
+    RegisterPuzzleTypes();
+    RegisterSceneUtilityTypes();
 }
 
 }  // namespace Gameplay
