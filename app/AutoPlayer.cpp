@@ -72,6 +72,11 @@ AutoPlayer::~AutoPlayer() {
 }
 
 void AutoPlayer::Tick() {
+    if (holdUntil_) {
+        if (!holdUntil_()) return;
+        holdUntil_ = nullptr;
+        waitFrames_ = kSettleFrames;
+    }
     if (fingerDown_) {  // the second half of a tap
         Input::InjectTouchUp(kFinger, tapPoint_);
         fingerDown_ = false;

@@ -11,6 +11,8 @@
 // forward and changes how far now and then, as a thumb does. On the results
 // screen it takes continue after a win and repeat after a loss.
 
+#include <functional>
+
 #include "engine/GameObject.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
@@ -26,6 +28,8 @@ public:
 
     /// Runs after each frame's late update; actions take effect in the next frame's input phase.
     void Tick();
+    /// The player does nothing until `ready` answers true (another driver has the screen).
+    void HoldUntil(std::function<bool()> ready) { holdUntil_ = std::move(ready); }
 
 private:
     /// Presses the screen at `point`; released in the next frame.
@@ -36,6 +40,7 @@ private:
     void Steer();
     void ReleaseStick();
 
+    std::function<bool()> holdUntil_;
     int systemId_ = 0;
     int waitFrames_ = 0;
     bool fingerDown_ = false;  // a tap in progress: release next frame

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AutoPlayer.h"
+#include "app/DebugPanelDriver.h"
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
@@ -239,6 +240,11 @@ int HeadlessGame::Run() {
     Subscribe();
     player_ = std::make_unique<AutoPlayer>(options_.seed);
     trackSystem_ = runtime.AddSystem(Engine::FramePhase::EndOfFrame, [this] { TrackFlight(); });
+    if (options_.debugPanels) {
+        debugPanels_ = std::make_unique<DebugPanelDriver>([this](const std::string& text) { Line(text); });
+        if (!debugPanels_->Ok()) Fail("the developer panels are missing from the designer data");
+        player_->HoldUntil([this] { return debugPanels_->Done(); });
+    }
     Engine::SceneManager::LoadScene(kFirstScene);
 
     long limit = options_.frames.value_or(kFrameLimit);
@@ -257,6 +263,7 @@ int HeadlessGame::Run() {
     }
     player_.reset();
     runtime.RemoveSystem(trackSystem_);
+    debugPanels_.reset();
     runtime.Quit();
     Engine::Runtime::Reset();
     return failed_ ? 1 : 0;

@@ -15,6 +15,7 @@
 namespace Flarnow {
 
 class AutoPlayer;
+class DebugPanelDriver;
 
 class HeadlessGame {
 public:
@@ -43,6 +44,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<AutoPlayer> player_;
+    std::unique_ptr<DebugPanelDriver> debugPanels_;
     std::set<std::string> unlockedParts_;
     bool failed_ = false;
     bool worldCompleted_ = false;

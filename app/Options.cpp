@@ -33,6 +33,7 @@ std::string Usage() {
            "  --frames N        stop after N frames\n"
            "  --seed N          seed of the random numbers (default 1)\n"
            "  --log-level L     engine log lines echoed: none, error, warning (default), info\n"
+           "  --debug-panels    first load the level and restart at a chunk through the developer panels\n"
            "  --help            this text\n";
 }
 
@@ -55,6 +56,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--debug-panels") {
+            o.debugPanels = true;
         } else if (a == "--data-dir") {
             auto* v = value("--data-dir");
             if (!v) return std::nullopt;

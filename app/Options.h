@@ -16,6 +16,7 @@ struct Options {
     std::optional<long> frames;       // stop after this many frames
     unsigned long seed = 1;
     std::string logLevel = "warning";
+    bool debugPanels = false;         // play the developer panels first
     bool help = false;
 };
 

@@ -64,6 +64,27 @@ TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 2);
 }
 
+TEST(App, TheDeveloperPanelsLoadTheLevelAndRestartItAtTheNextChunk) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --debug-panels --levels 1 --log-level none", scratch.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto load = run.out.find("debug panel: load World1 level 1");
+    auto restart = run.out.find("debug panel: restart at chunk 2");
+    ASSERT_NE(load, std::string::npos) << run.out;
+    ASSERT_NE(restart, std::string::npos) << run.out;
+    EXPECT_LT(load, restart);
+    // The restart ends the run on the chunk the level was on; the next run plays the chosen one.
+    auto after = run.out.substr(restart);
+    auto passFirst = after.find("chunk 1 passed");
+    auto launched = after.find("run 1 launched");
+    auto passSecond = after.find("chunk 2 passed");
+    EXPECT_NE(passFirst, std::string::npos) << after;
+    EXPECT_LT(passFirst, launched) << after;
+    EXPECT_LT(launched, passSecond) << after;
+    EXPECT_NE(run.out.find("level completed: World1_Level1"), std::string::npos) << run.out;
+}
+
 TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
     Scratch scratch;
     auto assets = scratch.path / "assets";
