@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
-#include "engine/input/Joystick.h"
+#include "engine/ui/Joystick.h"
 #include "engine/media/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
 

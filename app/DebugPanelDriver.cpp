@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/AutoPlayer.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
+#include "engine/runtime/Runtime.h"
 #include "game_framework/GameController.h"
 #include "gameplay/debug/DebugPanels.h"
 #include "gameplay/progression/LevelChunks.h"

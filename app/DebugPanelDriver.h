@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vector2.h"
 

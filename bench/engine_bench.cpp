@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "engine/EngineTypes.h"
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/EngineTypes.h"
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "game_framework/GameFrameworkTypes.h"

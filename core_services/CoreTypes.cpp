@@ -21,8 +21,8 @@
 #include "core_services/utility/PluginRecords.h"
 #include "core_services/utility/Stopwatch.h"
 #include "core_services/utility/TextUtility.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Data::Config {
 /// The digest of the shipped configuration document, found by name at run time.

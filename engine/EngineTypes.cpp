@@ -1,10 +1,10 @@
 #include "engine/EngineTypes.h"
 
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
-#include "engine/input/InputTypes.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/JoystickTypes.h"
 #include "engine/media/MediaTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -25,7 +25,7 @@ void RegisterTypes() {
     RegisterUiTypes();
     RegisterTweenTypes();
     RegisterMediaTypes();
-    RegisterInputTypes();
+    RegisterJoystickTypes();
 }
 
 }  // namespace Engine

@@ -6,12 +6,12 @@
 #include "core_services/Initialization/Core.h"
 #include "core_services/Localization/ILocalizationService.h"
 #include "core_services/utility/Application.h"
-#include "engine/Application.h"
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace GameCore {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/DateTime.h"
 #include "game_framework/GameState.h"
 #include "game_framework/UserData/UserDataValues.h"

@@ -1,6 +1,6 @@
 #include "game_framework/GameFrameworkTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "game_framework/cameras/CamerasTypes.h"
 #include "game_framework/physics/PhysicsTypes.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Routine.h"
+#include "engine/runtime/Routine.h"
 
 namespace Pelmark::Privacy {
 

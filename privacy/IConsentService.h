@@ -10,8 +10,8 @@
 // Threading: main thread only; tasks complete on the main thread.
 
 #include "core_services/Initialization/CoreService.h"
-#include "engine/Event.h"
-#include "engine/Routine.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/Routine.h"
 #include "privacy/ConsentTypes.h"
 
 namespace Pelmark::Privacy {

@@ -1,7 +1,7 @@
 #include "privacy/PrivacyTypes.h"
 
 #include "core_services/Initialization/CoreService.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "privacy/ConsentService.h"
 #include "privacy/Data/DataServiceConsentStatusData.h"
 #include "privacy/Data/PreferencesConsentStatusData.h"

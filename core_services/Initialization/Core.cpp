@@ -9,7 +9,7 @@
 #include "core_services/config/Config.h"
 #include "core_services/config/CoreConfigNodes.h"
 #include "core_services/logging/Log.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 #include "core_services/config/ConfigTools.h"
 

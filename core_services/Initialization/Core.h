@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core_services/Initialization/CoreInitializer.h"
-#include "engine/Event.h"
-#include "engine/Scene.h"
+#include "engine/core/Event.h"
+#include "engine/scene/Scene.h"
 
 namespace Pelmark {
 

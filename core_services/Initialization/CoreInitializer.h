@@ -26,7 +26,7 @@
 
 #include "core_services/Initialization/CoreService.h"
 #include "core_services/Initialization/ServiceContracts.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark {
 class PropertyTree;

@@ -4,7 +4,7 @@
 #include <typeindex>
 
 #include "core_services/logging/Log.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark {
 

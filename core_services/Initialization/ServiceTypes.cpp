@@ -10,8 +10,8 @@
 #include "core_services/Localization/LocalizationTypes.h"
 #include "core_services/Threading/ComponentHostService.h"
 #include "core_services/Threading/ThreadUtility.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core_services/Initialization/Core.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace GameCore::Localization {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core_services/Localization/ILocalizationService.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 
 namespace GameCore::Localization {
 

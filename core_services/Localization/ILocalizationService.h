@@ -14,7 +14,7 @@
 #include "core_services/Initialization/CoreService.h"
 #include "core_services/Localization/DeviceLocale.h"
 #include "core_services/Localization/Font.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "engine/math/Format.h"
 
 namespace Pelmark::Localization {

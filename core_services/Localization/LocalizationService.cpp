@@ -11,8 +11,8 @@
 #include "core_services/logging/Log.h"
 #include "core_services/serialization/Json.h"
 #include "core_services/utility/Utf8.h"
-#include "engine/Application.h"
-#include "engine/Resources.h"
+#include "engine/runtime/Application.h"
+#include "engine/data/Resources.h"
 
 namespace Pelmark::Localization {
 namespace {

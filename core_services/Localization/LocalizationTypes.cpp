@@ -3,7 +3,7 @@
 #include "core_services/Localization/LocalizedLabel.h"
 #include "core_services/Localization/LocalizedLabelController.h"
 #include "core_services/Localization/LocalizedText.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Localization {
 

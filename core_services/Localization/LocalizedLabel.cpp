@@ -4,7 +4,7 @@
 
 #include "core_services/Initialization/Core.h"
 #include "core_services/utility/Utf8.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Pelmark::Localization {

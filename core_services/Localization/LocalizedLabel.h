@@ -20,7 +20,7 @@
 
 #include "core_services/Localization/Font.h"
 #include "core_services/Localization/LocalizedLabelController.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/ui/Label.h"
 
 namespace Pelmark::Localization {

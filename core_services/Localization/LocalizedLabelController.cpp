@@ -11,7 +11,7 @@
 #include "core_services/logging/Exceptions.h"
 #include "core_services/logging/Log.h"
 #include "core_services/utility/Utf8.h"
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 
 namespace Pelmark::Localization::Internal {
 namespace {

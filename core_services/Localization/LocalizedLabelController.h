@@ -25,8 +25,8 @@
 #include "core_services/Localization/Font.h"
 #include "core_services/Localization/ILocalizationService.h"
 #include "core_services/utility/TextUtility.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 
 namespace Pelmark::Localization::Internal {
 

@@ -2,8 +2,8 @@
 
 #include "core_services/Initialization/Core.h"
 #include "core_services/logging/Log.h"
-#include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/runtime/Application.h"
+#include "engine/scene/GameObject.h"
 
 namespace Pelmark::Localization {
 namespace {

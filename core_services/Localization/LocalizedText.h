@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core_services/Localization/ILocalizationService.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 
 namespace Pelmark::Localization {
 

@@ -4,8 +4,8 @@
 
 #include "core_services/Threading/ThreadUtility.h"
 #include "core_services/logging/Log.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 
 namespace Pelmark::Platform {
 namespace {

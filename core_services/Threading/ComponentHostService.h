@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core_services/Initialization/CoreService.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Routine.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/runtime/Routine.h"
 
 namespace Pelmark::Platform {
 

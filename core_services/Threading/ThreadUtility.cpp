@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core_services/logging/Log.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Pelmark::Utility {
 namespace {

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "core_services/config/PropertyTree.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Config {
 

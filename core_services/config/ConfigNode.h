@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core_services/serialization/JsonTypes.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark::Config {
 

@@ -6,8 +6,8 @@
 // Threading: main thread only, like every designer asset.
 
 #include "core_services/config/ConfigNode.h"
-#include "engine/Resources.h"
-#include "engine/TypeRegistry.h"
+#include "engine/data/Resources.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Config {
 

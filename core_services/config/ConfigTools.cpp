@@ -8,7 +8,7 @@
 #include "core_services/utility/FileUtility.h"
 #include "core_services/utility/ReflectionUtility.h"
 #include "core_services/serialization/JsonProperty.h"
-#include "engine/Resources.h"
+#include "engine/data/Resources.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace Pelmark::Config {

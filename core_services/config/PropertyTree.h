@@ -29,7 +29,7 @@
 
 #include "core_services/config/SmartProperty.h"
 #include "core_services/serialization/JsonProperty.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark {
 

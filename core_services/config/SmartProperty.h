@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core_services/config/PropertyTree.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 
 namespace Pelmark {
 namespace {

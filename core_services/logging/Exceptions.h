@@ -14,7 +14,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark {
 

@@ -5,9 +5,9 @@
 
 #include "core_services/logging/Log.h"
 #include "core_services/logging/LoggerOutputs.h"
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::FilteredLogger {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core_services/config/ConfigTools.h"
 #include "core_services/utility/ReflectionUtility.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::FilteredLoggerConfigurator {
 namespace {

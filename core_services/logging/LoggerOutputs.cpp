@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/Debug.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::FilteredLogger {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core_services/logging/Severity.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Engine {
 class Object;

@@ -31,7 +31,7 @@
 #include "core_services/serialization/JsonParser.h"
 #include "core_services/serialization/JsonTypes.h"
 #include "core_services/serialization/JsonUtility.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Serialization::Json {
 

@@ -16,8 +16,8 @@
 #include "core_services/serialization/JsonProperty.h"
 #include "core_services/utility/ReflectionUtility.h"
 #include "core_services/utility/Utf8.h"
-#include "engine/Object.h"
-#include "engine/Resources.h"
+#include "engine/core/Object.h"
+#include "engine/data/Resources.h"
 #include "engine/math/DateTime.h"
 
 namespace Pelmark::Serialization::Json {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Serialization::Json {
 

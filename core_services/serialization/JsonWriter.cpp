@@ -7,7 +7,7 @@
 
 #include "core_services/logging/Log.h"
 #include "core_services/serialization/Json.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/math/DateTime.h"
 
 namespace Pelmark::Serialization::Json {

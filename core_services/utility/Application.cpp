@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/Application.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Pelmark::Platform {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "core_services/logging/Log.h"
 #include "core_services/utility/Application.h"
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 
 namespace Pelmark::Utility {
 namespace fs = std::filesystem;

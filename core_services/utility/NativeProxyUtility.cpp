@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/Object.h"
-#include "engine/Transform.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Transform.h"
 
 namespace Pelmark::Native {
 namespace {

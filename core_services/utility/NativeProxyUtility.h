@@ -12,9 +12,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Native {
 

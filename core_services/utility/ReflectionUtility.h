@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Utility {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core_services/logging/Log.h"
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 
 namespace Pelmark::Diagnostics {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Engine {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/math/NumberFormat.h"
+#include "engine/math/internal/NumberFormat.h"
 
 namespace Engine {
 

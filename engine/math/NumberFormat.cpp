@@ -1,4 +1,4 @@
-#include "engine/math/NumberFormat.h"
+#include "engine/math/internal/NumberFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,10 +12,10 @@
 
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
-#include "engine/Resources.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/data/Resources.h"
 
 namespace Engine {
 

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Resources.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
+#include "engine/data/Resources.h"
 #include "engine/math/Math.h"
 #include "engine/ui/UiAssets.h"
 

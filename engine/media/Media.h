@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Resources.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Event.h"
+#include "engine/data/Resources.h"
 #include "engine/media/Camera.h"
 
 namespace Engine {

@@ -1,6 +1,6 @@
 #include "engine/media/MediaTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/media/Audio.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Media.h"

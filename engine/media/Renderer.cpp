@@ -1,6 +1,6 @@
 #include "engine/media/Renderer.h"
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Engine {
 namespace {

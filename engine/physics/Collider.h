@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Resources.h"
+#include "engine/scene/Component.h"
+#include "engine/data/Resources.h"
 #include "engine/math/Math.h"
 
 class btCollisionShape;

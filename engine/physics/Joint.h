@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
 class btTypedConstraint;

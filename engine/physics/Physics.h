@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "engine/LayerMask.h"
+#include "engine/scene/LayerMask.h"
 #include "engine/math/Math.h"
 
 namespace Engine {

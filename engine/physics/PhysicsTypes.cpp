@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsTypes.h"
 
-#include "engine/LayerMask.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"

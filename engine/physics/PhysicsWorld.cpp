@@ -1,14 +1,14 @@
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 
 #include <algorithm>
 #include <tuple>
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 #include "engine/physics/IBody.h"
 
 class btRigidBody;

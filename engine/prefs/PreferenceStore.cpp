@@ -10,7 +10,7 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace Engine {

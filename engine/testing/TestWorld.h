@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Engine {
 

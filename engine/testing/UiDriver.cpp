@@ -1,8 +1,8 @@
 #include "engine/testing/UiDriver.h"
 
-#include "engine/Application.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "engine/media/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

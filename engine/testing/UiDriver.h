@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Event.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 

@@ -2,8 +2,8 @@
 
 #include <type_traits>
 
-#include "engine/Transform.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/internal/TweenManager.h"
 
 namespace Engine {
 namespace {

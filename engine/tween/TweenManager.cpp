@@ -1,11 +1,11 @@
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/internal/TweenManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 
 namespace Engine::detail {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/tween/TweenTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 
 namespace Engine {

@@ -3,8 +3,8 @@
 // flag is on, it is enabled on an active object and no canvas group above it
 // says otherwise. Main thread only.
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 

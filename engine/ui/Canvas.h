@@ -20,8 +20,8 @@
 
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
 namespace Engine {

@@ -5,8 +5,8 @@
 // enabled graphic with raycastTarget on a RectTransform under a canvas, not
 // below a canvas group that blocks raycasts. Main thread only.
 
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/UiAssets.h"
 

@@ -3,7 +3,7 @@
 // below 0 mean "not set". Layout is applied by whoever reads it; there is no
 // automatic layout pass.
 
-#include "engine/Component.h"
+#include "engine/scene/Component.h"
 
 namespace Engine {
 

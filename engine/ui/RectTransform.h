@@ -18,7 +18,7 @@
 // keeps the world position otherwise. Fields written by designer data are
 // applied on first use. Main thread only.
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 #include "engine/math/Math.h"
 
 namespace Engine {

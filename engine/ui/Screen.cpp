@@ -1,6 +1,6 @@
 #include "engine/ui/Screen.h"
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {

@@ -6,7 +6,7 @@
 // and move it when dragged. normalizedPosition: x 0 left .. 1 right, y 0
 // bottom .. 1 top. Main thread only.
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Resources.h"
+#include "engine/core/Object.h"
+#include "engine/data/Resources.h"
 #include "engine/math/Math.h"
 
 namespace Engine {

@@ -10,5 +10,7 @@ set(ENGINE_UI_SOURCES
   ui/ScrollRect.cpp
   ui/UiAssets.cpp
   ui/UiTypes.cpp
+  ui/Joystick.cpp
+  ui/JoystickTypes.cpp
   testing/UiDriver.cpp
 )

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/math/Format.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game_framework/GameController.h"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Event.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/DateTime.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"

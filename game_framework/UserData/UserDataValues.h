@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 #include "game_framework/UserData/DataManager.h"
 
 namespace GameCore::Utils::UserData {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/media/Camera.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/toolbox/Utilities.h"

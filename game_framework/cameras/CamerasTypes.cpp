@@ -1,6 +1,6 @@
 #include "game_framework/cameras/CamerasTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/cameras/CameraHolder.h"
 #include "game_framework/cameras/FollowCamera.h"
 #include "game_framework/cameras/GameStateCamera.h"

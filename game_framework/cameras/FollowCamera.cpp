@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 #include "engine/math/Mathf.h"
 #include "game_framework/GameController.h"
 #include "game_framework/cameras/CameraHolder.h"

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/GameState.h"
 

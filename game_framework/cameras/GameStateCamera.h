@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/tween/Ease.h"
 #include "game_framework/GameState.h"
 #include "game_framework/toolbox/Singletons.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/ui/Screen.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/EasingFunction.h"

@@ -3,7 +3,7 @@
 // the physics engine broke and destroyed it. Owned by the vehicle piece that
 // carries the joint. Main thread only.
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 

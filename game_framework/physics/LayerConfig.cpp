@@ -1,6 +1,6 @@
 #include "game_framework/physics/LayerConfig.h"
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace GameCore {
 

@@ -2,9 +2,9 @@
 // The designer asset naming the game's physics layers, loaded from
 // "Configs/LayerConfig". Main thread only.
 
-#include "engine/GameObject.h"
-#include "engine/LayerMask.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/data/Resources.h"
 
 namespace GameCore {
 

@@ -1,6 +1,6 @@
 #include "game_framework/physics/PhysicsTriggers.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "game_framework/physics/LayerConfig.h"
 
 namespace GameCore::Utils {

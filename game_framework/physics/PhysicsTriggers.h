@@ -2,9 +2,9 @@
 // Trigger volumes of the level. Both react to OnTriggerEnter/Exit of the
 // engine (so they need a trigger collider on their object). Main thread only.
 
-#include "engine/DesignerEvent.h"
-#include "engine/LayerMask.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/physics/Collider.h"
 
 namespace GameCore::Utils {

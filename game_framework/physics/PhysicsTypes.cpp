@@ -1,7 +1,7 @@
 #include "game_framework/physics/PhysicsTypes.h"
 
-#include "engine/MonoBehaviour.h"
-#include "engine/TypeRegistry.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/physics/LayerConfig.h"
 #include "game_framework/physics/PhysicsTriggers.h"
 

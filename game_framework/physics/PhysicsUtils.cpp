@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 #include "engine/physics/Physics.h"
 
 namespace GameCore::Utils {

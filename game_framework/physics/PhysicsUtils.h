@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -1,6 +1,6 @@
 #include "game_framework/sound/SoundTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/sound/Sounds.h"
 
 namespace GameCore {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
+#include "engine/runtime/Time.h"
 #include "engine/math/Random.h"
 #include "engine/ui/Button.h"
 #include "game_framework/GameController.h"

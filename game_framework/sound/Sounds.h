@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/media/Audio.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/GameState.h"

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
-#include "engine/Runtime.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/math/Format.h"
 #include "game_framework/toolbox/Singletons.h"
 

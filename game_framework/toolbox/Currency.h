@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiAssets.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 
 namespace GameCore::Events {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "game_framework/toolbox/Singletons.h"
 
 namespace GameCore::Utils {

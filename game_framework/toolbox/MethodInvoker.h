@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 
 namespace GameCore::Utils {
 

@@ -18,10 +18,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Random.h"
 
 namespace GameCore::Utils::Pool {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/ui/Canvas.h"
 

@@ -1,6 +1,6 @@
 #include "game_framework/toolbox/SceneLoader.h"
 
-#include "engine/Routine.h"
+#include "engine/runtime/Routine.h"
 #include "game_framework/toolbox/Singletons.h"
 
 namespace GameCore::Utils {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
-#include "engine/Scene.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/scene/Scene.h"
 
 namespace GameCore::Utils {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 
 namespace GameCore::Utils {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Object.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/Object.h"
 #include "game_framework/toolbox/SceneQuery.h"
 
 namespace GameCore::Utils::Singletons {

@@ -1,7 +1,7 @@
 #include "game_framework/toolbox/TemplateLoader.h"
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
 #include "engine/math/Format.h"
 
 namespace GameCore::Utils {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 
 namespace GameCore::Utils {
 

@@ -1,6 +1,6 @@
 #include "game_framework/toolbox/ToolboxTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/toolbox/Currency.h"
 #include "game_framework/toolbox/EasingFunction.h"
 #include "game_framework/toolbox/EventChannels.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"

@@ -3,10 +3,10 @@
 // rectangle to the screen, a switch for the interface event system, and the
 // relay of the back key.
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Object.h"
+#include "engine/scene/Component.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/Object.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game_framework/toolbox/EventChannels.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Application.h"
-#include "engine/Debug.h"
+#include "engine/runtime/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/math/Format.h"
 #include "engine/math/Mathf.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 
 namespace GameCore::Utils {
 

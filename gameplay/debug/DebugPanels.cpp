@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Physics.h"
 #include "game_framework/cameras/GameStateCamera.h"
 #include "game_framework/cameras/InterfaceCameras.h"

@@ -6,7 +6,7 @@
 // speed panel. None of them is reached from the game's own flow; buttons,
 // keys and editor-wired events call them. Main thread only.
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"

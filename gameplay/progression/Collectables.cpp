@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "game_framework/GameController.h"
 #include "game_framework/sound/Sounds.h"
 #include "gameplay/progression/LevelChunks.h"

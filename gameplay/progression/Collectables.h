@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/media/Media.h"
 #include "game_framework/UserData/UserDataValues.h"
 #include "game_framework/toolbox/Currency.h"

@@ -3,10 +3,10 @@
 #include <cctype>
 
 #include "core_services/Localization/GameLocalization.h"
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "game_framework/cameras/GameStateCamera.h"
 #include "game_framework/toolbox/Currency.h"
 #include "gameplay/progression/LevelGoal.h"

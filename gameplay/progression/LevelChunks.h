@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector3.h"
 #include "game_framework/UserData/UserDataValues.h"

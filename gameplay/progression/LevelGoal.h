@@ -3,8 +3,8 @@
 // during play, and the crate that plays its collect animation then. Reaching
 // the goal neither stops the run nor changes the active chunk. Main thread only.
 
-#include "engine/DesignerEvent.h"
-#include "engine/GameObject.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/scene/GameObject.h"
 #include "engine/media/Media.h"
 #include "game_framework/physics/PhysicsTriggers.h"
 #include "gameplay/progression/LevelChunks.h"

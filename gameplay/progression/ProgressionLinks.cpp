@@ -1,6 +1,6 @@
 #include "gameplay/progression/ProgressionLinks.h"
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 namespace Scenes::Flarnow::Scripts::World {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Scenes::Flarnow::Scripts::World {
 

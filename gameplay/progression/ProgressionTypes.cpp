@@ -1,6 +1,6 @@
 #include "gameplay/progression/ProgressionTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "gameplay/progression/Collectables.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/LevelGoal.h"

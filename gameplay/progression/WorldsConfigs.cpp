@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/ProgressionLinks.h"
 

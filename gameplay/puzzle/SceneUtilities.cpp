@@ -1,6 +1,6 @@
 #include "gameplay/puzzle/SceneUtilities.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Game::Scripts {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
-#include "engine/Transform.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiAssets.h"
 

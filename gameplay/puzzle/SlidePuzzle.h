@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/LayerMask.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/core/Event.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 #include "engine/media/Camera.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"

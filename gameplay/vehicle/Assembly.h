@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/toolbox/Singletons.h"

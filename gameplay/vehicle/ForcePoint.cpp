@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Time.h"
-#include "engine/input/Joystick.h"
+#include "engine/runtime/Time.h"
+#include "engine/ui/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/toolbox/SceneQuery.h"

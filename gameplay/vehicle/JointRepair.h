@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"

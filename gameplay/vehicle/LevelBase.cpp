@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/SceneQuery.h"
 

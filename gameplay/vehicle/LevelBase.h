@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "game_framework/GameState.h"
 #include "game_framework/toolbox/TemplateLoader.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "engine/input/Input.h"
 #include "game_framework/toolbox/SceneQuery.h"
 #include "gameplay/vehicle/LevelBase.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Transform.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/scene/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
 #include "game_framework/UserData/UserDataValues.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/Part.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Resources.h"
 #include "engine/math/Color.h"
 #include "engine/math/Random.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Scenes::Flarnow::Scripts::Forces {
 namespace {

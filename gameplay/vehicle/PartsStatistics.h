@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
-#include "engine/Object.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/Object.h"
 #include "gameplay/vehicle/ForcePoint.h"
 
 namespace Scenes::Flarnow::Scripts::Forces {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace Scenes::Flarnow::Scripts {
 

@@ -3,7 +3,7 @@
 // children, in sibling order, walked at constant speed per segment. Path time
 // runs over [0, 1); times outside wrap around. Main thread only.
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 
 namespace Scenes::Flarnow::Scripts {

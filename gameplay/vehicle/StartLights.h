@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Color.h"
 #include "gameplay/vehicle/LevelElements.h"
 

@@ -1,8 +1,8 @@
 #include "gameplay/vehicle/PartsStatistics.h"
 #include "gameplay/vehicle/VehicleTypes.h"
 
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"

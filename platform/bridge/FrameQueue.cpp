@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
-#include "engine/Time.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
 
 namespace Platform {
 

@@ -1,9 +1,9 @@
 #include "platform/bridge/MessageBus.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Platform {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Platform {
 namespace {

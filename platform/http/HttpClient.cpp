@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Platform {
 

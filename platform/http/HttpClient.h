@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Routine.h"
+#include "engine/runtime/Routine.h"
 #include "platform/http/HttpTypes.h"
 
 namespace Platform {

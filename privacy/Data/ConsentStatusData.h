@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/Routine.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/Routine.h"
 #include "privacy/ConsentTypes.h"
 
 namespace Pelmark::Privacy::Data {

@@ -2,7 +2,7 @@
 
 #include "core_services/Initialization/CoreService.h"
 #include "core_services/serialization/JsonTypes.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace CoreTests {
 

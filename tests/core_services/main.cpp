@@ -2,7 +2,7 @@
 
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/ServiceTypes.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/EngineTypes.h"
 #include "TestTypes.h"
 

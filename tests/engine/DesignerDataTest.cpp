@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Probes.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Probes.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

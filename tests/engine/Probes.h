@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/TypeRegistry.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace EngineTests {
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "Probes.h"
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

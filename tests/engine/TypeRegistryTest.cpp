@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/EngineTypes.h"
 #include "Probes.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/UserData/UserDataValues.h"

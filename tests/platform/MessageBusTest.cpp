@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "Receivers.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "platform/testing/PlatformHarness.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Receivers.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "platform/testing/PlatformHarness.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
-#include "engine/TypeRegistry.h"
-#include "engine/Time.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/runtime/Time.h"
 
 namespace PlatformTests {
 

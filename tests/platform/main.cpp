@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Receivers.h"
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/EngineTypes.h"
 
 int main(int argc, char** argv) {

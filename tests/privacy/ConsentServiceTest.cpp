@@ -8,7 +8,7 @@
 
 #include "core_services/Initialization/Core.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/testing/TestWorld.h"
 #include "privacy/ConsentService.h"
 #include "PrivacyTestTypes.h"

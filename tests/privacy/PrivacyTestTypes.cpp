@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace PrivacyTests {
 

@@ -17,9 +17,9 @@
 
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/cameras/InterfaceCameras.h"
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"

@@ -14,7 +14,7 @@
 // the side the point lies on, and a clamped element sits at that edge rather
 // than somewhere inside the screen. Main thread only.
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/media/Camera.h"
 #include "engine/ui/RectTransform.h"

@@ -1,8 +1,8 @@
 #include "ui/helpers/VisualEffects.h"
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 
 namespace GameCore::UI {

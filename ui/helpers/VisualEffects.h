@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"

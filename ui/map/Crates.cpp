@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/Debug.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
 #include "game_framework/GameController.h"
 #include "game_framework/sound/Sounds.h"
 #include "game_framework/toolbox/Singletons.h"

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/media/Media.h"
 #include "gameplay/progression/Collectables.h"
 #include "ui/windows/Window.h"

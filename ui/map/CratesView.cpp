@@ -1,8 +1,8 @@
 #include "ui/map/CratesView.h"
 
-#include "engine/Debug.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Resources.h"
+#include "engine/runtime/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiAssets.h"
 #include "game_framework/sound/Sounds.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/media/Media.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"

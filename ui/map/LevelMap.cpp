@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "gameplay/progression/LevelChunks.h"

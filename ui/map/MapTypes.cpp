@@ -1,6 +1,6 @@
 #include "ui/map/MapTypes.h"
 
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
 #include "ui/map/LevelMap.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "game_framework/GameController.h"
 #include "gameplay/vehicle/Assembly.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/vehicle/LevelBase.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/media/Media.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"

@@ -1,8 +1,8 @@
 #include "ui/windows/CameraGui3D.h"
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/toolbox/SceneQuery.h"
 
 namespace GameCore::Camera {

@@ -1,7 +1,7 @@
 #include "ui/windows/InterstitialUILocker.h"
 
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
 
 namespace UI {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/ui/Canvas.h"
 
 namespace UI {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/Debug.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/Time.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/runtime/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/SceneLoader.h"
 #include "gameplay/progression/WorldsConfigs.h"

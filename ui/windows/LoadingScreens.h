@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/ui/Label.h"
 #include "game_framework/toolbox/Singletons.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <any>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "ui/windows/UiToolkit.h"
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DesignerEvent.h"
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/data/DesignerEvent.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/GameState.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/GameObject.h"
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/math/Math.h"
 
 #include "engine/ui/Canvas.h"

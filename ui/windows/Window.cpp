@@ -1,9 +1,9 @@
 #include "ui/windows/Window.h"
 
-#include "engine/Debug.h"
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/core/TypeRegistry.h"
 #include "game_framework/toolbox/Singletons.h"
 #include "ui/windows/UiToolkit.h"
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/MonoBehaviour.h"
-#include "engine/Resources.h"
+#include "engine/core/Event.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/data/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "game_framework/toolbox/SceneQuery.h"
 #include "ui/windows/UiAnimation.h"

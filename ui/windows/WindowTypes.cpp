@@ -4,7 +4,7 @@
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/InterstitialUILocker.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "ui/windows/LoadingScreens.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Window.h"

@@ -9,7 +9,7 @@
 #include "core_services/logging/Exceptions.h"
 #include "core_services/logging/Log.h"
 #include "core_services/logging/Logger.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/testing/TestWorld.h"
 #include "TestTypes.h"
 

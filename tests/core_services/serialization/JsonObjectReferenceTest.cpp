@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core_services/serialization/Json.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Transform.h"
 #include "engine/testing/TestWorld.h"
 #include "TestTypes.h"
 

@@ -12,7 +12,7 @@
 #include "core_services/Initialization/ServiceTypes.h"
 #include "core_services/Threading/ComponentHostService.h"
 #include "core_services/Threading/ThreadUtility.h"
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core_services/Localization/GameLocalization.h"
 #include "core_services/Localization/LocalizationService.h"
 #include "core_services/utility/Utf8.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
 #include "core_services/Localization/LocalizedLabel.h"
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Resources.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/RectTransform.h"
 

@@ -5,9 +5,9 @@
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
 #include "core_services/Localization/LocalizedText.h"
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core_services/Localization/ILocalizationService.h"
 #include "core_services/Threading/ComponentHostService.h"
 #include "core_services/serialization/Json.h"
-#include "engine/Runtime.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/testing/TestWorld.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core_services/utility/Application.h"
 #include "core_services/utility/FileUtility.h"
-#include "engine/Application.h"
+#include "engine/runtime/Application.h"
 #include "engine/testing/TestWorld.h"
 
 using Pelmark::Utility::FileUtility;

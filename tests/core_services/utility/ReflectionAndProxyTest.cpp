@@ -4,8 +4,8 @@
 #include "core_services/utility/NativeProxyUtility.h"
 #include "core_services/utility/ReflectionUtility.h"
 #include "core_services/utility/SimpleGuid.h"
-#include "engine/GameObject.h"
-#include "engine/MonoBehaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/testing/TestWorld.h"
 #include "TestTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include "../ui/UiFixture.h"
 #include "engine/input/Input.h"
-#include "engine/input/Joystick.h"
+#include "engine/ui/Joystick.h"
 
 namespace {
 

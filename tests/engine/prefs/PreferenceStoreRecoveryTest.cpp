@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/Debug.h"
+#include "engine/core/Debug.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace Engine {

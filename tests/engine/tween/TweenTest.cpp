@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/tween/Tween.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
 #include "engine/ui/Canvas.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/media/Camera.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/toolbox/MethodInvoker.h"
 #include "game_framework/toolbox/SceneLoader.h"

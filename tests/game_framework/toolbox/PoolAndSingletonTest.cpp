@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/toolbox/Pool.h"
 #include "game_framework/toolbox/Properties.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/toolbox/EasingFunction.h"
 #include "game_framework/toolbox/EventChannels.h"

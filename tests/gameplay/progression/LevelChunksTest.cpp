@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core_services/Localization/GameLocalization.h"
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"

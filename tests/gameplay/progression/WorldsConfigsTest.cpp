@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 #include "gameplay/progression/LevelChunks.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "gameplay/vehicle/LevelBase.h"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/TypeRegistry.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Rigidbody.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "gameplay/vehicle/PartsStatistics.h"
 

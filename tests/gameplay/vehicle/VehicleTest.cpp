@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/media/Audio.h"
 #include "engine/physics/Physics.h"
 #include "engine/testing/FakeBody.h"

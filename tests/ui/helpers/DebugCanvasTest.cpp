@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
-#include "engine/Instantiate.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
 #include "gameplay/debug/DebugPanels.h"

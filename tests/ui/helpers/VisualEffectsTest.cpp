@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/Currency.h"

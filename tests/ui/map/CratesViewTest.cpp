@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
 #include "game_framework/toolbox/Currency.h"

@@ -4,7 +4,7 @@
 
 #include "engine/tween/Tween.h"
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/media/Camera.h"
 #include "engine/prefs/PlayerPrefs.h"

@@ -3,9 +3,9 @@
 #include <set>
 
 #include "core_services/Localization/GameLocalization.h"
-#include "engine/Debug.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
+#include "engine/core/Debug.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Label.h"
 #include "engine/testing/TestWorld.h"

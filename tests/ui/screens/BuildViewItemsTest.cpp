@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Resources.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/media/Media.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Button.h"

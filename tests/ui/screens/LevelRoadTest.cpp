@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
 #include "game_framework/GameController.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "ui/windows/CameraGui3D.h"
 

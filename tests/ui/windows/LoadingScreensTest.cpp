@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/Resources.h"
+#include "engine/data/Resources.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Label.h"
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "tests/gameplay/progression/ProgressionContent.h"

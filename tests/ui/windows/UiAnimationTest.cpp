@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "ui/windows/UiAnimation.h"

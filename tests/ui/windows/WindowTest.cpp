@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/Scene.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/testing/TestWorld.h"
 #include "ui/windows/Window.h"
 

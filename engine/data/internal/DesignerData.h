@@ -1,0 +1,61 @@
+#pragma once
+// Internal: reading designer data files (scenes, templates, designer assets)
+// into objects through the type registry, and deep copies of hierarchies.
+//
+// Scene and template file: {"objects": [object...]} where an object is
+//   {"name", "layer" (number or layer name), "tag", "active",
+//    "template" (resource path: start from a copy of that template),
+//    "transform": {"position": [x,y,z], "rotation": [euler x,y,z] or [x,y,z,w],
+//                  "scale": [x,y,z], "type": "Engine.RectTransform", "fields": {}},
+//    "components": [{"type": "Full.Name", "enabled": true, "fields": {...}}],
+//    "children": [object...]}
+// References: {"ref": "Root/Child"} (an object in the same file) or
+// {"asset": "Resource/Path"}, each with an optional "component": "Type".
+// Designer event lists: [{"target": {"ref": ...}, "component": "Type",
+// "method": "Name", "argument": value}].
+// Errors name the file and the JSON path of the offending value.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
+
+namespace Engine {
+
+class DesignerData {
+public:
+    struct Document {
+        std::filesystem::path file;
+        nlohmann::json json;
+    };
+
+    /// Raised with the message of every designer-data error (scene, template or
+    /// asset), after it was logged; the app stops on it.
+    static Event<const std::string&>& OnDataError();
+    /// Logs a designer-data error and raises OnDataError.
+    static void ReportError(const std::string& message);
+
+    static std::filesystem::path AssetsRoot();
+    static std::filesystem::path ScenePath(const std::string& sceneName);
+    /// The file of a resource path (extension probing), or empty when none.
+    static std::filesystem::path FindResource(const std::string& resourcePath);
+
+    static bool ReadDocument(const std::filesystem::path& file, Document& out, std::string& error);
+    /// Creates the document's objects dormant in `scene` (not yet roots of it).
+    static bool BuildObjects(const Document& document, SceneHandle scene, std::vector<GameObject*>& roots,
+                             std::string& error);
+    /// Fills a registered object (a designer asset) from {"fields": {...}}.
+    static bool ReadFields(const nlohmann::json& fields, const TypeInfo& type, void* address,
+                           const std::filesystem::path& file, const std::string& jsonPath, std::string& error);
+
+    /// A deep copy of `original` under `parent` (or a root of the active scene).
+    static GameObject* Clone(GameObject* original, Transform* parent, bool worldPositionStays);
+    /// A dormant deep copy in `scene`, attached nowhere.
+    static GameObject* CloneDormant(GameObject* original, SceneHandle scene);
+};
+
+}  // namespace Engine

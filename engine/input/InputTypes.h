@@ -1,6 +1,0 @@
-#pragma once
-
-namespace Engine {
-/// Registers this area's types with the engine's type registry (called from the library's RegisterTypes).
-void RegisterInputTypes();
-}  // namespace Engine

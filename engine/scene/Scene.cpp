@@ -1,0 +1,269 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Debug.h"
+#include "engine/data/internal/DesignerData.h"
+#include "engine/runtime/Runtime.h"
+
+namespace Engine {
+
+namespace {
+SceneRuntime& Scenes() { return Runtime::Instance().Scenes(); }
+const std::string kNoName;
+}  // namespace
+
+// ---- Scene ---------------------------------------------------------------------------
+
+bool Scene::IsValid() const { return Scenes().Get(handle_) != nullptr; }
+bool Scene::isLoaded() const {
+    auto* d = Scenes().Get(handle_);
+    return d && d->loaded;
+}
+const std::string& Scene::name() const {
+    auto* d = Scenes().Get(handle_);
+    return d ? d->name : kNoName;
+}
+std::string Scene::path() const {
+    auto* d = Scenes().Get(handle_);
+    return d ? d->path : std::string();
+}
+int Scene::rootCount() const {
+    auto* d = Scenes().Get(handle_);
+    return d ? static_cast<int>(d->roots.size()) : 0;
+}
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    auto* d = Scenes().Get(handle_);
+    return d ? d->roots : std::vector<GameObject*>{};
+}
+
+void AsyncOperation::Finish(bool failed, std::string error) {
+    if (done_) return;
+    done_ = true;
+    failed_ = failed;
+    error_ = std::move(error);
+    progress_ = 1;
+    completed.Invoke(this);
+}
+
+// ---- SceneManager ----------------------------------------------------------------------
+
+Scene SceneManager::GetActiveScene() { return Scene(Scenes().Active()); }
+
+bool SceneManager::SetActiveScene(Scene scene) {
+    auto* d = Scenes().Get(scene.handle());
+    if (!d || !d->loaded || scene.handle() == Scenes().Persistent()) return false;
+    Scenes().SetActive(scene.handle());
+    return true;
+}
+
+Scene SceneManager::GetSceneByName(const std::string& name) {
+    for (auto& s : Scenes().All())
+        if (s->name == name && s->loaded && s->handle != Scenes().Templates()) return Scene(s->handle);
+    return Scene();
+}
+
+int SceneManager::sceneCount() {
+    int n = 0;
+    for (auto& s : Scenes().All()) n += s->loaded && s->handle != Scenes().Templates() && s->handle != Scenes().Persistent();
+    return n;
+}
+
+Scene SceneManager::GetSceneAt(int index) {
+    for (auto& s : Scenes().All()) {
+        if (!s->loaded || s->handle == Scenes().Templates() || s->handle == Scenes().Persistent()) continue;
+        if (index-- == 0) return Scene(s->handle);
+    }
+    return Scene();
+}
+
+bool SceneManager::SceneExists(const std::string& name) {
+    return !name.empty() && std::filesystem::is_regular_file(DesignerData::ScenePath(name));
+}
+
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    Scenes().Request(name, mode, std::make_shared<AsyncOperation>());
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    if (!SceneExists(name)) {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it does not exist (" +
+                        DesignerData::ScenePath(name).string() + ")");
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    Scenes().Request(name, mode, op);
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene scene) {
+    auto op = std::make_shared<AsyncOperation>();
+    Scenes().RequestUnload(scene.handle(), op);
+    return op;
+}
+
+Event<Scene, LoadSceneMode>& SceneManager::sceneLoaded() { return Scenes().loaded; }
+Event<Scene>& SceneManager::sceneUnloaded() { return Scenes().unloaded; }
+Event<Scene, Scene>& SceneManager::activeSceneChanged() { return Scenes().activeChanged; }
+Event<const std::string&, const std::string&>& SceneManager::sceneLoadFailed() { return Scenes().loadFailed; }
+
+// ---- SceneRuntime ------------------------------------------------------------------------
+
+SceneRuntime::SceneRuntime() {
+    active_ = Create("Untitled", "");
+    persistent_ = Create("DontDestroyOnLoad", "");
+    templates_ = Create("Templates", "");
+}
+
+SceneRuntime::~SceneRuntime() = default;
+
+SceneHandle SceneRuntime::Create(const std::string& name, const std::string& path) {
+    auto data = std::make_unique<Data>();
+    data->handle = SceneHandle{nextHandle_++};
+    data->name = name;
+    data->path = path;
+    SceneHandle handle = data->handle;
+    scenes_.push_back(std::move(data));
+    return handle;
+}
+
+SceneRuntime::Data* SceneRuntime::Get(SceneHandle handle) {
+    for (auto& s : scenes_)
+        if (s->handle == handle) return s.get();
+    return nullptr;
+}
+
+void SceneRuntime::AddRoot(GameObject* object, SceneHandle scene) {
+    Data* d = Get(scene);
+    if (!d) d = Get(active_);
+    object->scene_ = d->handle;
+    d->roots.push_back(object);
+}
+
+void SceneRuntime::RemoveRoot(GameObject* object) {
+    if (Data* d = Get(object->scene_)) std::erase(d->roots, object);
+}
+
+int SceneRuntime::RootIndex(GameObject* object) {
+    Data* d = Get(object->scene_);
+    if (!d) return -1;
+    auto it = std::find(d->roots.begin(), d->roots.end(), object);
+    return it == d->roots.end() ? -1 : static_cast<int>(it - d->roots.begin());
+}
+
+void SceneRuntime::SetRootIndex(GameObject* object, int index) {
+    Data* d = Get(object->scene_);
+    if (!d) return;
+    std::erase(d->roots, object);
+    index = std::clamp(index, 0, static_cast<int>(d->roots.size()));
+    d->roots.insert(d->roots.begin() + index, object);
+}
+
+void SceneRuntime::MoveTree(GameObject* object, SceneHandle scene) {
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = scene;
+        for (Transform* child : o->transform()->children()) stack.push_back(child->gameObject());
+    }
+}
+
+void SceneRuntime::MoveToPersistent(GameObject* root) {
+    if (root->scene_ == persistent_) return;
+    RemoveRoot(root);
+    MoveTree(root, persistent_);
+    Get(persistent_)->roots.push_back(root);
+}
+
+void SceneRuntime::SetActive(SceneHandle scene) {
+    if (scene == active_) return;
+    Scene previous(active_);
+    active_ = scene;
+    activeChanged.Invoke(previous, Scene(scene));
+}
+
+void SceneRuntime::Request(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation) {
+    pending_.push_back({name, mode, std::move(operation), false, {}});
+}
+
+void SceneRuntime::RequestUnload(SceneHandle scene, std::shared_ptr<AsyncOperation> operation) {
+    pending_.push_back({"", LoadSceneMode::Additive, std::move(operation), true, scene});
+}
+
+void SceneRuntime::ProcessRequests() {
+    if (pending_.empty()) return;
+    std::vector<PendingLoad> requests;
+    requests.swap(pending_);
+    for (auto& r : requests) {
+        if (r.unload) {
+            Unload(r.scene);
+            r.operation->Finish(false);
+        } else {
+            Load(r);
+        }
+    }
+}
+
+void SceneRuntime::Unload(SceneHandle scene) {
+    Data* d = Get(scene);
+    if (!d || scene == persistent_ || scene == templates_ || !d->loaded) return;
+    auto roots = d->roots;
+    for (GameObject* root : roots)
+        if (root->IsAlive()) Runtime::Instance().DestroyNow(root);
+    d->loaded = false;
+    unloaded.Invoke(Scene(scene));
+    std::erase_if(scenes_, [scene](const auto& s) { return s->handle == scene; });
+    if (active_ == scene) {
+        for (auto& s : scenes_)
+            if (s->loaded && s->handle != persistent_ && s->handle != templates_) {
+                SetActive(s->handle);
+                return;
+            }
+        SetActive(Create("Untitled", ""));
+    }
+}
+
+void SceneRuntime::Load(const PendingLoad& request) {
+    auto path = DesignerData::ScenePath(request.name);
+    DesignerData::Document document;
+    std::string error;
+    if (request.name.empty() || !std::filesystem::is_regular_file(path)) {
+        error = "Scene '" + request.name + "' couldn't be loaded: no file " + path.string();
+    } else if (!DesignerData::ReadDocument(path, document, error)) {
+        // error names the file and the JSON path
+    }
+    if (!error.empty()) {
+        DesignerData::ReportError(error);
+        loadFailed.Invoke(request.name, error);
+        request.operation->Finish(true, error);
+        return;
+    }
+
+    // Build the new objects dormant first: a broken file leaves the loaded scenes as they were.
+    SceneHandle target = Create(request.name, path.string());
+    std::vector<GameObject*> roots;
+    if (!DesignerData::BuildObjects(document, target, roots, error)) {
+        DesignerData::ReportError(error);
+        for (GameObject* root : roots)
+            if (root->IsAlive()) Runtime::Instance().DestroyNow(root);
+        std::erase_if(scenes_, [target](const auto& s) { return s->handle == target; });
+        loadFailed.Invoke(request.name, error);
+        request.operation->Finish(true, error);
+        return;
+    }
+    Get(target)->roots = roots;
+    if (request.mode == LoadSceneMode::Single) {
+        std::vector<SceneHandle> old;
+        for (auto& s : scenes_)
+            if (s->handle != persistent_ && s->handle != templates_ && s->handle != target) old.push_back(s->handle);
+        SetActive(target);
+        for (SceneHandle h : old) Unload(h);
+    }
+    for (GameObject* root : roots) root->Wake();
+    loaded.Invoke(Scene(target), request.mode);
+    request.operation->Finish(false);
+}
+
+}  // namespace Engine
