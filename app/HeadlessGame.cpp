@@ -16,7 +16,7 @@
 #include "core_services/Initialization/ServiceTypes.h"
 #include "engine/core/Debug.h"
 #include "engine/runtime/Clock.h"
-#include "engine/data/internal/DesignerData.h"
+#include "engine/data/DesignerDataErrors.h"
 #include "engine/EngineTypes.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -104,7 +104,7 @@ void HeadlessGame::RegisterTypes() {
 
 void HeadlessGame::Subscribe() {
     using GameCore::GameState;
-    Engine::DesignerData::OnDataError().Add([this](const std::string& error) { Fail(error); });
+    Engine::OnDesignerDataError().Add([this](const std::string& error) { Fail(error); });
     GameCore::GameController::OnGameStateChangedEvent.Add([this](GameState state, const GameCore::StateArgs&) {
         Line(std::string("state ") + GameStateName(state));
         if (state == GameState::GAMEPLAY) {

@@ -19,4 +19,4 @@ set(CORE_SERVICES_SOURCES
 )
 
 target_sources(core_services PRIVATE ${CORE_SERVICES_SOURCES})
-target_link_libraries(core_services PUBLIC PkgConfig::FRIBIDI)
+target_link_libraries(core_services PRIVATE PkgConfig::FRIBIDI)

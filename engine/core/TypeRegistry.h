@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
@@ -416,6 +416,11 @@ private:
     bool isNew_;
 };
 
+/// Hook for layers above the registry to fill in what they keep per type (found by
+/// argument-dependent lookup on T; scene/Component.h records the per-frame callbacks
+/// of components). This one does nothing.
+inline void OnTypeRegistered(TypeInfo&, const void*) {}
+
 template <typename T>
 void FillCreation(TypeInfo& info) {
     info.isObject = std::is_base_of_v<Object, T>;
@@ -423,7 +428,7 @@ void FillCreation(TypeInfo& info) {
     if constexpr (std::is_base_of_v<Object, T>) {
         info.fromObject = [](Object* o) -> void* { return static_cast<T*>(o); };
     }
-    if constexpr (std::is_base_of_v<Component, T>) info.callbackMask = CallbackMaskOf<T>();
+    OnTypeRegistered(info, static_cast<const T*>(nullptr));
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         if constexpr (std::is_base_of_v<Object, T>)
             info.createObject = []() -> Object* { return new T(); };

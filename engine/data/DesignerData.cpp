@@ -1,4 +1,5 @@
 #include "engine/data/internal/DesignerData.h"
+#include "engine/data/DesignerDataErrors.h"
 
 #include <fstream>
 #include <limits>
@@ -22,6 +23,8 @@ Event<const std::string&>& DesignerData::OnDataError() {
     static Event<const std::string&> event;
     return event;
 }
+
+Event<const std::string&>& OnDesignerDataError() { return DesignerData::OnDataError(); }
 
 void DesignerData::ReportError(const std::string& message) {
     Debug::LogError(message);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Engine {
 
@@ -108,6 +109,14 @@ constexpr uint32_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) mask |= detail::kFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) mask |= detail::kLateUpdate;
     return mask;
+}
+
+/// Registration of a component type records the per-frame callbacks it overrides
+/// (called by the type registry through OnTypeRegistered).
+template <typename T>
+    requires std::is_base_of_v<Component, T>
+void OnTypeRegistered(TypeInfo& info, const T*) {
+    info.callbackMask = CallbackMaskOf<T>();
 }
 
 }  // namespace Engine
