@@ -1,5 +1,6 @@
 # The framework JSON (paths relative to core_services/).
 set(CORE_SERIALIZATION_SOURCES
+  serialization/JsonHttpContent.cpp
   serialization/JsonParser.cpp
   serialization/JsonReader.cpp
   serialization/JsonUtility.cpp

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core_services/logging/LoggerTypes.h"
 #include "core_services/utility/NativeProxyUtility.h"
 #include "core_services/utility/ReflectionUtility.h"
@@ -7,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/testing/TestWorld.h"
+#include "platform/testing/PlatformHarness.h"
 #include "TestTypes.h"
 
 using Pelmark::Utility::ReflectionUtility;
@@ -19,6 +23,12 @@ public:
     bool awakeActive = false;
 };
 class ProxyHelper : public Engine::MonoBehaviour {};
+/// A proxy that keeps the native messages it got.
+class NativeListener : public Engine::MonoBehaviour {
+public:
+    void OnMessage(std::string text) { received.push_back(std::move(text)); }
+    std::vector<std::string> received;
+};
 
 namespace {
 
@@ -107,6 +117,31 @@ TEST(NativeProxyUtility, OneNamedPersistentObjectPerTypeAndName) {
     auto* fresh = Pelmark::Native::NativeProxyUtility::GetOrAddNativeProxy<ProxyReceiver>("core_default_pp_tos_view");
     EXPECT_NE(fresh, nullptr);
     EXPECT_EQ(Engine::GameObject::Find("NativeProxyParent")->transform()->childCount(), 1);
+}
+
+}  // namespace
+}  // namespace CoreTests
+
+namespace CoreTests {
+namespace {
+
+TEST(NativeProxyUtility, NativeMessagesReachTheProxyByNameAtTheNextFrameBoundary) {
+    Engine::TypeRegistry::Class<NativeListener>("CoreTests.NativeListener")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&NativeListener::OnMessage>("OnMessage");
+    Platform::PlatformHarness harness;
+    auto* proxy = Pelmark::Native::NativeProxyUtility::GetOrAddNativeProxy<NativeListener>("core_CrossPromo_banners");
+
+    harness.bus().Send("core_CrossPromo_banners", "OnMessage", "shown");
+    EXPECT_TRUE(proxy->received.empty()) << "never inside the send";
+    harness.Step();
+    EXPECT_EQ(proxy->received, std::vector<std::string>{"shown"});
+
+    Pelmark::Native::NativeProxyUtility::RemoveNativeProxy<NativeListener>("core_CrossPromo_banners");
+    harness.Step();
+    harness.bus().Send("core_CrossPromo_banners", "OnMessage", "late");
+    harness.Step();
+    EXPECT_EQ(harness.bus().Dropped(), 1) << "the proxy is gone: the message is dropped";
 }
 
 }  // namespace
