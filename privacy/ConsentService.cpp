@@ -7,6 +7,7 @@
 #include "core_services/config/Config.h"
 #include "core_services/logging/Log.h"
 #include "core_services/utility/ReflectionUtility.h"
+#include "platform/device/Device.h"
 
 namespace Pelmark::Privacy {
 
@@ -16,6 +17,7 @@ constexpr const char* kUnsupportedType = "Unable to ask for consent. Unsupported
 constexpr const char* kInvalidViewType = "Configuration error. Invalid consent type for view.";
 constexpr const char* kNoManagementView = "Configuration consent view is not configured.";
 constexpr const char* kStatusesNotReady = "Unable to ask for consent. Consent statuses could not be read in time.";
+constexpr const char* kServiceStopped = "Unable to ask for consent. The consent service was destroyed.";
 
 std::size_t IndexOf(ConsentType single) {
     for (std::size_t i = 0; i < kSingleConsentTypes.size(); ++i)
@@ -59,7 +61,12 @@ void ConsentService::InitializeService() {
 
     consentStatusController = std::make_shared<Data::ConsentStatusController>(configNode->consentStatusDataTypeName);
     consentStatusController->ConsentStatusChanged.Add(Engine::Delegate<void(ConsentType, ConsentStatus)>::Keyed(
-        this, this, [this](ConsentType type, ConsentStatus status) { consentStatusChanged_.Invoke(type, status); }));
+        this, this, [this](ConsentType type, ConsentStatus status) {
+            journal_->Set(type, status);
+            consentStatusChanged_.Invoke(type, status);
+        }));
+    RefreshJournal();
+    ::Platform::Device::Current().journal().SetConsentProvider(journal_);
 
     BuildViewList();
     automaticAsk_ = AskForConsentAutomatically();
@@ -130,6 +137,13 @@ void ConsentService::SetConsentStatus(ConsentType mask, ConsentStatus status) {
     if (!consentStatusController) return;
     for (ConsentType type : consentTypeValues)
         if (Contains(mask, type)) consentStatusController->SetConsentStatus(type, status);
+    RefreshJournal();
+}
+
+void ConsentService::RefreshJournal() {
+    for (ConsentType type : consentTypeValues)
+        journal_->Set(type, consentStatusController ? consentStatusController->GetConsentStatus(type)
+                                                    : ConsentStatus::Unknown);
 }
 
 ConsentService::Snapshot ConsentService::TakeSnapshot(
@@ -184,6 +198,7 @@ void ConsentService::ApplyConsentStatusChanges(const std::vector<ConsentState>& 
         controller->SetConsentStatus(answer.ConsentType, answer.ConsentStatus);
         // The holder may refuse (the advertising identifier is the platform's): announce only what holds.
         if (controller->GetConsentStatus(answer.ConsentType) != answer.ConsentStatus) continue;
+        journal_->Set(answer.ConsentType, answer.ConsentStatus);
         consentStatusChanged_.Invoke(answer.ConsentType, answer.ConsentStatus);
         changed = true;
     }
@@ -216,10 +231,11 @@ Engine::Task<ConsentViewResult> ConsentService::OpenConsentManagementAsync() {
 }
 
 Engine::Task<ConsentViewResult> ConsentService::Serialised(ConsentType mask, bool management) {
-    auto self = weak_from_this().lock();  // keeps the service alive while this ask runs
-    std::vector<std::shared_ptr<PendingAsk>> earlier;
+    std::weak_ptr<int> alive = alive_;
+    // The asks before it are awaited through their tasks, which keep none of them alive.
+    std::vector<Engine::Task<ConsentViewResult>> earlier;
     for (const auto& pending : pendingAsks_)
-        if (Overlaps(pending->mask, mask)) earlier.push_back(pending);
+        if (Overlaps(pending->mask, mask)) earlier.push_back(pending->done.GetTask());
     auto ask = std::make_shared<PendingAsk>();
     ask->mask = mask;
     pendingAsks_.push_back(ask);
@@ -231,18 +247,19 @@ Engine::Task<ConsentViewResult> ConsentService::Serialised(ConsentType mask, boo
             // The management view always shows; it only waits for the asks before it.
             for (const auto& before : earlier) {
                 try {
-                    (void)co_await before->done.GetTask();
+                    (void)co_await before;
                 } catch (...) {
                 }
             }
-            result.emplace(co_await ShowManagementView());
+            if (alive.expired()) result.emplace(std::string(kServiceStopped));
+            else result.emplace(co_await ShowManagementView());
         } else {
             result.emplace(co_await RunAsk(mask, std::move(earlier)));
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    std::erase(pendingAsks_, ask);
+    if (!alive.expired()) std::erase(pendingAsks_, ask);
     if (failure) {
         ask->done.TrySetException(failure);
         std::rethrow_exception(failure);
@@ -251,13 +268,14 @@ Engine::Task<ConsentViewResult> ConsentService::Serialised(ConsentType mask, boo
     co_return std::move(*result);
 }
 
-Engine::Task<ConsentViewResult> ConsentService::RunAsk(ConsentType mask, std::vector<std::shared_ptr<PendingAsk>> earlier) {
+Engine::Task<ConsentViewResult> ConsentService::RunAsk(ConsentType mask, std::vector<Engine::Task<ConsentViewResult>> earlier) {
     if (earlier.empty()) co_return co_await AskViews(mask);
+    std::weak_ptr<int> alive = alive_;
     // Take the answers of the asks that ran first for the types they share with this one.
     ConsentType answered = ConsentType::None;
     std::vector<ConsentState> answers;
     for (const auto& before : earlier) {
-        ConsentViewResult result = co_await before->done.GetTask();
+        ConsentViewResult result = co_await before;
         if (result.Error()) co_return result;
         for (const ConsentState& state : result.ConsentsStates())
             if (Overlaps(mask, state.ConsentType) && !Overlaps(answered, state.ConsentType)) {
@@ -267,6 +285,7 @@ Engine::Task<ConsentViewResult> ConsentService::RunAsk(ConsentType mask, std::ve
     }
     ConsentType rest = mask & ~answered;
     if (rest == ConsentType::None) co_return ConsentViewResult(std::move(answers));
+    if (alive.expired()) co_return ConsentViewResult(std::string(kServiceStopped));
     ConsentViewResult own = co_await AskViews(rest);
     if (own.Error()) co_return own;
     answers.insert(answers.end(), own.ConsentsStates().begin(), own.ConsentsStates().end());
@@ -274,14 +293,21 @@ Engine::Task<ConsentViewResult> ConsentService::RunAsk(ConsentType mask, std::ve
 }
 
 Engine::Task<ConsentViewResult> ConsentService::AskViews(ConsentType mask) {
-    auto controller = consentStatusController;
-    auto views = consentViewsInfo;
-    if (controller && !co_await controller->WaitForInitialization()) {
-        Log::WarningFormat("{0} {1} consent statuses could not be read in time; nothing was asked.", "ConsentService",
-                           "AskForConsentAsync");
-        co_return ConsentViewResult(std::string(kStatusesNotReady));
+    // Nothing of the service is held across a wait (see the header): `alive` tells
+    // whether it is still there when the wait ends.
+    std::weak_ptr<int> alive = alive_;
+    const auto views = consentViewsInfo;
+    if (consentStatusController) {
+        Engine::Task<bool> ready = consentStatusController->WaitForInitialization();
+        bool statusesReady = co_await ready;
+        if (alive.expired()) co_return ConsentViewResult(std::string(kServiceStopped));
+        if (!statusesReady) {
+            Log::WarningFormat("{0} {1} consent statuses could not be read in time; nothing was asked.",
+                               "ConsentService", "AskForConsentAsync");
+            co_return ConsentViewResult(std::string(kStatusesNotReady));
+        }
     }
-    Snapshot snapshot = TakeSnapshot(controller);
+    Snapshot snapshot = TakeSnapshot(consentStatusController);
     std::vector<ConsentState> collected;
     for (const ConsentViewInfo& view : views) {
         if (!Overlaps(view.consentType, mask)) continue;
@@ -298,7 +324,8 @@ Engine::Task<ConsentViewResult> ConsentService::AskViews(ConsentType mask) {
                 "ConsentConfigNode");
             co_return ConsentViewResult(std::string(kInvalidViewType));
         }
-        ConsentViewResult result = co_await instance->Show(CurrentStates(controller, view.consentType));
+        ConsentViewResult result = co_await instance->Show(CurrentStates(consentStatusController, view.consentType));
+        if (alive.expired()) co_return ConsentViewResult(std::string(kServiceStopped));
         Log::Info([&] {
             std::string text = "ConsentService AskForConsentAsync for type " + ToString(view.consentType) +
                                " using view " + viewName + ". Result is ";
@@ -311,26 +338,27 @@ Engine::Task<ConsentViewResult> ConsentService::AskViews(ConsentType mask) {
         std::vector<ConsentState> answers = ValidAnswers(result, view.consentType, viewName);
         collected.insert(collected.end(), answers.begin(), answers.end());
     }
-    ApplyConsentStatusChanges(collected, snapshot, controller);
+    ApplyConsentStatusChanges(collected, snapshot, consentStatusController);
     co_return ConsentViewResult(std::move(collected));
 }
 
 Engine::Task<ConsentViewResult> ConsentService::ShowManagementView() {
-    auto controller = consentStatusController;
-    auto view = consentConfigurationView;
+    std::weak_ptr<int> alive = alive_;
+    const auto view = consentConfigurationView;
     if (!view) co_return ConsentViewResult(std::string(kNoManagementView));
     std::shared_ptr<IConsentView> instance = view->CreateInstance();
     if (!instance) co_return ConsentViewResult(std::string(kNoManagementView));
-    Snapshot snapshot = TakeSnapshot(controller);
-    ConsentViewResult result = co_await instance->Show(CurrentStates(controller, ConsentType::All));
+    Snapshot snapshot = TakeSnapshot(consentStatusController);
+    ConsentViewResult result = co_await instance->Show(CurrentStates(consentStatusController, ConsentType::All));
+    if (alive.expired()) co_return ConsentViewResult(std::string(kServiceStopped));
     if (!result.Error())
         ApplyConsentStatusChanges(ValidAnswers(result, ConsentType::All, view->consentViewType->fullName), snapshot,
-                                  controller);
+                                  consentStatusController);
     co_return result;
 }
 
 Engine::Task<void> ConsentService::AskForConsentAutomatically() {
-    auto self = weak_from_this().lock();
+    std::weak_ptr<int> alive = alive_;
     Log::InfoFormat("{0} {1}", "ConsentService", "AskForConsentAutomatically");
     std::optional<ConsentType> candidates;
     if (hasViewList_) {
@@ -339,11 +367,15 @@ Engine::Task<void> ConsentService::AskForConsentAutomatically() {
             if (configuration.askForConsentAutomatically && !configuration.consentViewTypeName.empty())
                 *candidates |= configuration.consentType;
     }
-    auto controller = consentStatusController;
-    if (controller) (void)co_await controller->WaitForInitialization();
+    if (consentStatusController) {
+        Engine::Task<bool> ready = consentStatusController->WaitForInitialization();
+        (void)co_await ready;
+        if (alive.expired()) co_return;
+    }
     ConsentType ask = ConsentType::None;
     for (ConsentType type : consentTypeValues) {
-        ConsentStatus status = controller ? controller->GetConsentStatus(type) : ConsentStatus::Unknown;
+        ConsentStatus status =
+            consentStatusController ? consentStatusController->GetConsentStatus(type) : ConsentStatus::Unknown;
         if (status == ConsentStatus::Unknown && (!candidates || Contains(*candidates, type))) ask |= type;
     }
     if (ask != ConsentType::None) (void)co_await AskForConsentAsync(ask);

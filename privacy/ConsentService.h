@@ -14,8 +14,12 @@
 // it is applied. Only registered types implementing IConsentView are used as
 // views; any other configured name is logged once and ignored.
 //
+// Every call the platform journals records the statuses of that moment: the
+// service installs its provider in the device's journal when it starts.
+//
 // Threading: main thread only. Lifetime: created and owned by the service
-// facade; an ask in progress keeps what it needs alive until it ends.
+// facade. An ask in progress holds nothing of the service: when the service is
+// destroyed meanwhile, the ask ends with an error and applies nothing.
 
 #include <array>
 #include <memory>
@@ -23,14 +27,13 @@
 #include <vector>
 
 #include "privacy/Configuration/ConsentConfigNode.h"
+#include "privacy/ConsentJournal.h"
 #include "privacy/Data/ConsentStatusController.h"
 #include "privacy/IConsentService.h"
 
 namespace Pelmark::Privacy {
 
-class ConsentService final : public CoreService,
-                             public virtual IConsentService,
-                             public std::enable_shared_from_this<ConsentService> {
+class ConsentService final : public CoreService, public virtual IConsentService {
 public:
     /// The order in which views ask: age comes before the advertising identifier.
     static constexpr std::array<ConsentType, 5> ConsentPriority{
@@ -59,6 +62,8 @@ public:
     const std::vector<ConsentViewInfo>& ConsentViews() const { return consentViewsInfo; }
     /// The automatic ask started by the last initialisation (empty before).
     const Engine::Task<void>& AutomaticAsk() const { return automaticAsk_; }
+    /// The statuses the platform's call journal records (installed at the start).
+    const std::shared_ptr<ConsentJournalProvider>& JournalProvider() const { return journal_; }
 
 protected:
     void InitializeService() override;
@@ -72,7 +77,7 @@ private:
     std::optional<ConsentViewInfo> ResolveView(const std::string& typeName, std::vector<ConsentViewInfo>& entries,
                                                std::vector<std::string>& unknownNames);
     Engine::Task<void> AskForConsentAutomatically();
-    Engine::Task<ConsentViewResult> RunAsk(ConsentType mask, std::vector<std::shared_ptr<PendingAsk>> earlier);
+    Engine::Task<ConsentViewResult> RunAsk(ConsentType mask, std::vector<Engine::Task<ConsentViewResult>> earlier);
     Engine::Task<ConsentViewResult> AskViews(ConsentType mask);
     Engine::Task<ConsentViewResult> ShowManagementView();
     Engine::Task<ConsentViewResult> Serialised(ConsentType mask, bool joinEarlier);
@@ -82,6 +87,8 @@ private:
     /// The answers a view may give: single types of its mask with a defined status.
     static std::vector<ConsentState> ValidAnswers(const ConsentViewResult& result, ConsentType viewMask,
                                                   const std::string& viewName);
+    /// Reads every status into the journal's provider.
+    void RefreshJournal();
     void ApplyConsentStatusChanges(const std::vector<ConsentState>& answers, const Snapshot& snapshot,
                                    const std::shared_ptr<Data::ConsentStatusController>& controller);
 
@@ -95,6 +102,8 @@ private:
     Engine::Event<ConsentType, ConsentStatus> consentStatusChanged_;
     std::vector<std::shared_ptr<PendingAsk>> pendingAsks_;
     Engine::Task<void> automaticAsk_;
+    std::shared_ptr<ConsentJournalProvider> journal_ = std::make_shared<ConsentJournalProvider>();
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // asks test it after every wait
 };
 
 }  // namespace Pelmark::Privacy

@@ -4,7 +4,13 @@
 #include "engine/core/TypeRegistry.h"
 #include "privacy/ConsentService.h"
 #include "privacy/Data/DataServiceConsentStatusData.h"
+#include "privacy/Data/PlatformAdvertisingIdentifierStatusData.h"
 #include "privacy/Data/PreferencesConsentStatusData.h"
+#include "privacy/Locale/SystemLocaleProvider.h"
+#include "privacy/Views/AdvertisingIdentifierConsentView.h"
+#include "privacy/Views/PrivacyPolicyView.h"
+#include "engine/runtime/MonoBehaviour.h"
+#include "engine/runtime/Runtime.h"
 
 namespace Pelmark::Privacy {
 
@@ -54,6 +60,38 @@ void RegisterPrivacyTypes() {
         .Implements<Data::IConsentStatusData>();
     TypeRegistry::Class<Data::DataServiceConsentStatusData>("Pelmark.Privacy.Data.DataServiceConsentStatusData")
         .Implements<Data::IConsentStatusData>();
+    TypeRegistry::Class<PlatformAdvertisingIdentifierStatusData>("Pelmark.Privacy.PlatformAdvertisingIdentifierStatusData")
+        .Implements<Data::IAdvertisingIdentifierStatusData>();
+
+    TypeRegistry::Class<PrivacyPolicyView>("Pelmark.Privacy.PrivacyPolicyView").Implements<IConsentView>();
+    TypeRegistry::Class<AdvertisingIdentifierConsentView>("Pelmark.Privacy.AdvertisingIdentifierConsentView")
+        .Implements<IConsentView>();
+    TypeRegistry::Class<PrivacyPolicyViewController>("Pelmark.Privacy.PrivacyPolicyViewController")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&PrivacyPolicyViewController::NativePopupClosed>("NativePopupClosed");
+    TypeRegistry::Class<LocalizedPrivacyPolicyUrls>("Pelmark.Privacy.LocalizedPrivacyPolicyUrls")
+        .Field<&LocalizedPrivacyPolicyUrls::isoLanguageCode>("isoLanguageCode")
+        .Field<&LocalizedPrivacyPolicyUrls::privacyPolicyUrl>("privacyPolicyUrl")
+        .Field<&LocalizedPrivacyPolicyUrls::termsOfServiceUrl>("termsOfServiceUrl");
+    TypeRegistry::Class<PrivacyPolicyViewConfigNode>("Pelmark.Privacy.PrivacyPolicyViewConfigNode")
+        .Base<Pelmark::Config::ConfigNode>()
+        .Field<&PrivacyPolicyViewConfigNode::termsOfServiceUrl>("termsOfServiceUrl")
+        .Field<&PrivacyPolicyViewConfigNode::privacyPolicyUrl>("privacyPolicyUrl")
+        .Field<&PrivacyPolicyViewConfigNode::localizedUrls>("localizedUrls")
+        .Field<&PrivacyPolicyViewConfigNode::companyIndex>("companyIndex")
+        .Field<&PrivacyPolicyViewConfigNode::pauseEngineWhenDisplayingPopup>("pauseEngineWhenDisplayingPopup")
+        .Field<&PrivacyPolicyViewConfigNode::popupTitle>("popupTitle")
+        .Field<&PrivacyPolicyViewConfigNode::popupContent>("popupContent")
+        .Field<&PrivacyPolicyViewConfigNode::privacyPolicyButtonLabel>("privacyPolicyButtonLabel")
+        .Field<&PrivacyPolicyViewConfigNode::termsOfServiceButtonLabel>("termsOfServiceButtonLabel")
+        .Field<&PrivacyPolicyViewConfigNode::acknowledgeButtonLabel>("acknowledgeButtonLabel")
+        .Field<&PrivacyPolicyViewConfigNode::cancelMessage>("cancelMessage");
+
+    // The device locale is read again after a reset of the runtime.
+    static const char resetTag = 0;
+    auto& onReset = Engine::Runtime::OnReset();
+    onReset.RemoveKey(Engine::DelegateKey::Make(&resetTag, &resetTag));
+    onReset.Add(Engine::Delegate<void()>::Keyed(&resetTag, &resetTag, [] { SystemLocaleProvider::Reset(); }));
 }
 
 }  // namespace Pelmark::Privacy

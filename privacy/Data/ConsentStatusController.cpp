@@ -54,13 +54,13 @@ ConsentStatusController::~ConsentStatusController() {
 }
 
 Engine::Task<bool> ConsentStatusController::WaitForInitialization() {
-    // Both are held by the frame: the controller may be dropped while this waits.
-    auto source = advertisingIdentifierStatusData;
-    auto store = consentStatusData;
-    bool ready = true;
-    if (source) ready = co_await source->WaitForInitialization() && ready;
-    if (store) ready = co_await store->WaitForInitialization() && ready;
-    co_return ready;
+    // The waits start now and hold nothing of the controller, which may go away meanwhile.
+    Engine::Task<bool> source =
+        advertisingIdentifierStatusData ? advertisingIdentifierStatusData->WaitForInitialization() : Engine::FromResult(true);
+    Engine::Task<bool> store = consentStatusData ? consentStatusData->WaitForInitialization() : Engine::FromResult(true);
+    bool sourceReady = co_await source;
+    bool storeReady = co_await store;
+    co_return sourceReady && storeReady;
 }
 
 ConsentStatus ConsentStatusController::GetConsentStatus(ConsentType type) {

@@ -8,6 +8,7 @@
 
 #include "core_services/Initialization/Core.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "platform/device/Device.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/testing/TestWorld.h"
 #include "privacy/ConsentService.h"
@@ -58,10 +59,16 @@ protected:
         Views::a.supported = kPopupTypes;
         Views::b.supported = ConsentType::AdvertisingIdentifier;
     }
-    void TearDown() override { service.reset(); }
+    void TearDown() override {
+        service.reset();
+        Views::Reset();  // drops the answers still pending while the world is there
+    }
 
+    /// Restarts over `config` on a device that cannot tell the advertising
+    /// identifier (so it is Denied at once), and starts the service.
     void Start(const std::string& config) {
         WriteConfig(world, config);
+        Platform::Device::Current().fakes().advertisingId.supported = false;
         service = std::make_shared<ConsentService>();
         service->ConsentStatusChanged().Add(
             [this](ConsentType type, ConsentStatus status) { events.push_back({type, status}); });
@@ -90,15 +97,16 @@ TEST_F(ConsentServiceTest, AskingEveryTypeShowsTheViewsInPriorityOrder) {
     // Each view is shown every type of its own mask, in flag order.
     ASSERT_EQ(Views::a.shown.size(), 1u);
     EXPECT_EQ(Views::a.shown[0], States(kPopupTypes, ConsentStatus::Unknown));
-    EXPECT_EQ(Views::b.shown[0], States(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown));
+    EXPECT_EQ(Views::b.shown[0], States(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied));
 
     // The four popup types are stored and announced once each; the advertising
-    // identifier is never handed to the store.
+    // identifier is the platform's: view B's Granted is neither kept nor announced.
     EXPECT_EQ(events, States(kPopupTypes, ConsentStatus::Granted));
     for (ConsentType type : {ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
                              ConsentType::Over16YearsOld})
         EXPECT_EQ(Stored(type), 1) << ToString(type);
-    EXPECT_FALSE(PlayerPrefs::HasKey("consent_status_AdvertisingIdentifier"));
+    EXPECT_EQ(Stored(ConsentType::AdvertisingIdentifier), 2);
+    EXPECT_EQ(service->GetConsentStatus(ConsentType::AdvertisingIdentifier), ConsentStatus::Denied);
     EXPECT_EQ(service->GetConsentStatus(ConsentType::Analytics), ConsentStatus::Granted);
 
     // Asking the advertising identifier alone shows only its view.
@@ -301,7 +309,9 @@ TEST_F(ConsentServiceTest, WithoutAViewListTheAutomaticAskEndsWithTheUnsupported
     Start(Config(std::nullopt));
     world.Step(3);
     EXPECT_TRUE(service->AutomaticAsk().IsCompleted());
-    EXPECT_TRUE(world.log().Contains(LogType::Error, "unable to ask for consent of type 'All'"));
+    // Every Unknown type is tried; the advertising identifier is already Denied.
+    EXPECT_TRUE(world.log().Contains(
+        LogType::Error, "unable to ask for consent of type 'PrivacyPolicy, Analytics, Profiling, Over16YearsOld'"));
 }
 
 TEST_F(ConsentServiceTest, WithoutTheConsentNodeStatusesAreUnknownAndAsksUnsupported) {
@@ -335,7 +345,9 @@ TEST_F(ConsentServiceTest, TheManagementViewShowsEveryTypeAndAppliesItsAnswers) 
     ConsentViewResult result = Finish(service->OpenConsentManagementAsync());
     ASSERT_FALSE(result.Error());
     ASSERT_EQ(Views::c.shown.size(), 1u);
-    EXPECT_EQ(Views::c.shown[0], States(ConsentType::All, ConsentStatus::Unknown));
+    auto shown = States(ConsentType::All, ConsentStatus::Unknown);
+    shown[3].ConsentStatus = ConsentStatus::Denied;  // the platform's advertising identifier
+    EXPECT_EQ(Views::c.shown[0], shown);
     EXPECT_EQ(Stored(ConsentType::Profiling), 2);
     EXPECT_EQ(events, States(kPopupTypes, ConsentStatus::Denied));
 }
