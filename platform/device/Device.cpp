@@ -63,8 +63,9 @@ void Device::Apply() {
     f.advertisingId.supported = p.advertisingIdSupported;
     f.advertisingId.advertisingId = p.advertisingId;
     f.advertisingId.trackingEnabled = p.trackingEnabled;
-    f.privacyPopup.SetDefault("Show", p.privacyPopupAutoClose ? Script::Succeed(p.privacyPopupCloseAfterFrames)
-                                                              : Script::Never());
+    f.privacyPopup.SetDefault("Show", p.privacyPopupFails        ? Script::Throw("the privacy popup plug-in is missing")
+                                      : p.privacyPopupAutoClose ? Script::Succeed(p.privacyPopupCloseAfterFrames)
+                                                                : Script::Never());
 }
 
 }  // namespace Platform

@@ -121,9 +121,10 @@ DeviceProfile Read(const Json& root) {
         ReadBool(*id, "advertisingId", "trackingEnabled", p.trackingEnabled);
     }
     if (const Json* popup = Member(root, "privacyPopup")) {
-        CheckKeys(*popup, "privacyPopup", {"autoClose", "closeAfterFrames"});
+        CheckKeys(*popup, "privacyPopup", {"autoClose", "closeAfterFrames", "fail"});
         ReadBool(*popup, "privacyPopup", "autoClose", p.privacyPopupAutoClose);
         ReadInt(*popup, "privacyPopup", "closeAfterFrames", p.privacyPopupCloseAfterFrames, 1);
+        ReadBool(*popup, "privacyPopup", "fail", p.privacyPopupFails);
     }
     if (const Json* packages = Member(root, "installedPackages")) {
         if (!packages->is_array()) throw ProfileError{"installedPackages", "expected a list of package names"};

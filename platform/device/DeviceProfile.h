@@ -11,7 +11,7 @@
 //     "answerFrames": 2,
 //     "locale": {"language": "en", "country": "US"},       (null: no default locale)
 //     "advertisingId": {"supported": true, "id": "...", "trackingEnabled": true},
-//     "privacyPopup": {"autoClose": true, "closeAfterFrames": 30},
+//     "privacyPopup": {"autoClose": true, "closeAfterFrames": 30, "fail": false},  (fail: the plug-in throws)
 //     "installedPackages": ["com.facebook.katana"],
 //     "adverts": {
 //       "interstitial": {"fill": true, "outcome": "shown"},   (shown | failed)
@@ -58,6 +58,7 @@ struct DeviceProfile {
 
     bool privacyPopupAutoClose = true;
     int privacyPopupCloseAfterFrames = 30;  ///< >= 1
+    bool privacyPopupFails = false;         ///< showing the popup throws (no plug-in)
 
     std::vector<std::string> installedPackages;
 

@@ -102,3 +102,44 @@ TEST(DeviceProfile, ProfileReachesTheFakes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PopupCase {
+    const char* title;
+    const char* profile;
+    bool throws;
+    int closesAfter;  ///< frames; 0: never closes
+};
+
+class PrivacyPopupProfile : public testing::TestWithParam<PopupCase> {};
+
+TEST_P(PrivacyPopupProfile, ClosesAfterItsFramesNeverClosesOrFails) {
+    std::string error;
+    auto profile = Platform::DeviceProfile::Parse(GetParam().profile, "p.json", error);
+    ASSERT_TRUE(profile) << error;
+    Platform::PlatformHarness h(*profile);
+    if (GetParam().throws) {
+        EXPECT_THROW(h.device().privacyPopup().Show({}), Platform::NativeException);
+        return;
+    }
+    h.device().privacyPopup().Show({});
+    int frames = 0;
+    while (h.fakes().privacyPopup.isOpen() && frames < 100) {
+        h.Step();
+        ++frames;
+    }
+    EXPECT_EQ(h.fakes().privacyPopup.isOpen(), GetParam().closesAfter == 0);
+    if (GetParam().closesAfter) {
+        EXPECT_EQ(frames, GetParam().closesAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PrivacyPopupProfile,
+    testing::Values(PopupCase{"ClosesAfterFrames", R"({"privacyPopup": {"closeAfterFrames": 4}})", false, 4},
+                    PopupCase{"NeverCloses", R"({"privacyPopup": {"autoClose": false}})", false, 0},
+                    PopupCase{"Fails", R"({"privacyPopup": {"fail": true}})", true, 0}),
+    [](const testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.title); });
+
+}  // namespace
