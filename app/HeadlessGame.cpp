@@ -33,6 +33,8 @@
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
+#include "privacy/IConsentService.h"
+#include "privacy/Locale/SystemLocaleProvider.h"
 #include "privacy/PrivacyTypes.h"
 #include "ui/UiTypes.h"
 
@@ -207,6 +209,11 @@ void HeadlessGame::StartCore() {
     };
     if (Pelmark::Core::IsInitialized()) report(true);
     else Pelmark::Core::Initialize(report);
+    if (auto consent = Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>())
+        consent->ConsentStatusChanged().Add(
+            [this](Pelmark::Privacy::ConsentType type, Pelmark::Privacy::ConsentStatus status) {
+                Line("consent " + Pelmark::Privacy::ToString(type) + ": " + Pelmark::Privacy::ToString(status));
+            });
 }
 
 bool HeadlessGame::Done() const {

@@ -301,3 +301,31 @@ TEST_F(ConsentOverDevice, EveryJournalEntryRecordsTheStatusesOfItsMoment) {
 
 }  // namespace
 }  // namespace PrivacyTests
+
+namespace PrivacyTests {
+namespace {
+
+TEST(ShippedPrivacyPopup, TranslatesItsTextKeysAndAsksAtTheStartOfTheFramework) {
+    Platform::PlatformHarness h({}, Engine::TestWorld::Assets::Project);
+    h.fakes().privacyPopup.SetDefault("Show", Platform::Script::Succeed(3));
+    bool started = false;
+    Pelmark::Core::Initialize([&](bool ok) { started = ok; });
+    ASSERT_TRUE(started);
+    auto consent = Pelmark::Core::GetService<IConsentService>();
+    ASSERT_NE(consent, nullptr);
+    ASSERT_TRUE(h.StepUntil([&] { return !h.fakes().privacyPopup.shown().empty(); }, 60));
+    const auto& texts = h.fakes().privacyPopup.shown()[0];
+    EXPECT_EQ(texts.title, "Important Notice");
+    EXPECT_EQ(texts.acknowledgeButton, "Accept & Continue");
+    EXPECT_EQ(texts.privacyUrl, "https://example.com/privacy");
+    EXPECT_TRUE(h.StepUntil([&] { return consent->GetConsentStatus(ConsentType::Over16YearsOld) == ConsentStatus::Granted; }));
+    EXPECT_EQ(h.fakes().privacyPopup.CallCount("Show"), 1);
+    for (const auto& line : h.log().Lines())
+        if (line.type == Engine::LogType::Error || line.type == Engine::LogType::Warning) {
+            EXPECT_EQ(line.message.find("onsent"), std::string::npos) << line.message;
+        }
+    Pelmark::Core::Deinitialize();
+}
+
+}  // namespace
+}  // namespace PrivacyTests
