@@ -64,6 +64,22 @@ TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 2);
 }
 
+TEST(App, AsksForConsentOnTheFirstRunOnlyAndKeepsTheAnswers) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    std::string args = "--data-dir " + Quote(data.string()) + " --frames 120 --log-level none";
+    auto first = RunFlarnow(args, scratch.path);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    for (const char* type : {"PrivacyPolicy", "Analytics", "Profiling", "Over16YearsOld", "AdvertisingIdentifier"}) {
+        EXPECT_NE(first.out.find(std::string("consent ") + type + ": Granted"), std::string::npos) << type << first.out;
+        EXPECT_EQ(StoredInt(data / "prefs.sqlite", std::string("consent_status_") + type), 1) << type;
+    }
+    auto second = RunFlarnow(args, scratch.path);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out.find("consent "), std::string::npos) << second.out;  // nothing asked, nothing changed
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "consent_status_Analytics"), 1);
+}
+
 TEST(App, TheDeveloperPanelsLoadTheLevelAndRestartItAtTheNextChunk) {
     Scratch scratch;
     auto data = scratch.path / "data";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core_services/logging/Exceptions.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 #include "privacy/Data/ConsentStatusController.h"
@@ -76,6 +77,15 @@ TEST(DataServiceConsentStatusData, WithoutTheDataModuleItReportsItAndDoesNothing
                                                      "using 'DataServiceConsentStatusData'."));
     EXPECT_TRUE(PlayerPrefs::Current().Keys().empty());
     EXPECT_FALSE(store.SaveConsentStatuses().Result());
+}
+
+TEST(DataServiceConsentStatusData, WithThrowingDiagnosticsTheMissingDataModuleIsThrown) {
+    Engine::TestWorld world;
+    Pelmark::Exceptions::Initialize(nullptr);  // no diagnostics setting: the policy throws
+    EXPECT_THROW(DataServiceConsentStatusData(), std::runtime_error);
+    // Named as the consent store, the failure leaves the consent service's start.
+    EXPECT_THROW(ConsentStatusController("Pelmark.Privacy.Data.DataServiceConsentStatusData"), std::runtime_error);
+    Pelmark::Exceptions::Reset();
 }
 
 }  // namespace
