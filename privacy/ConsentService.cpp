@@ -50,6 +50,10 @@ ConsentService::ConsentService() {
 // ---- start and stop ------------------------------------------------------------------
 
 void ConsentService::InitializeService() {
+    // A new start builds everything again (nothing is kept from an earlier one).
+    configNode.reset();
+    consentStatusController.reset();
+    hasViewList_ = false;
     auto config = Core::Config();
     if (!config || !config->ContainsKey("consent")) {
         Log::ErrorFormat("'{0}' is not set up. This is required for {1} to work.", "ConsentConfigNode", "ConsentService");

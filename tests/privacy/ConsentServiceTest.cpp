@@ -181,6 +181,21 @@ TEST_F(ConsentServiceTest, AnAskJoiningAFailedAskGetsItsError) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(ConsentServiceTest, AServiceDestroyedDuringAnAskEndsItWithoutApplyingTheAnswer) {
+    Start(Config(TwoViews()));
+    Views::a.mode = ViewScript::Mode::Later;
+    auto task = service->AskForConsentAsync(kPopupTypes);
+    world.Step(3);
+    ASSERT_EQ(Views::a.pending.size(), 1u);
+    service.reset();
+    Views::a.pending[0].TrySetResult(ConsentViewResult(States(kPopupTypes, ConsentStatus::Granted)));
+    ConsentViewResult result = Finish(task);
+    ASSERT_TRUE(result.Error());
+    EXPECT_EQ(*result.Error(), "Unable to ask for consent. The consent service was destroyed.");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Stored(ConsentType::PrivacyPolicy), -1);
+}
+
 TEST_F(ConsentServiceTest, AnUnsupportedTypeFailsAtOnce) {
     Start(Config(Entry("PrivacyPolicy", "PrivacyTests.ViewA")));
     auto task = service->AskForConsentAsync(ConsentType::PrivacyPolicy | ConsentType::AdvertisingIdentifier);
