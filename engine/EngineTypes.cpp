@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/JoystickTypes.h"
+#include "engine/math/Gradient.h"
 #include "engine/media/MediaTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -21,6 +22,18 @@ void RegisterTypes() {
     TypeRegistry::Class<Transform>("Engine.Transform").Base<Component>();
     TypeRegistry::Class<TextAsset>("Engine.TextAsset").Base<Object>();
     TypeRegistry::Class<ScriptableObject>("Engine.ScriptableObject").Base<Object>().Abstract();
+    TypeRegistry::Enum<GradientMode>("Engine.GradientMode",
+                                     {{"Blend", GradientMode::Blend}, {"Fixed", GradientMode::Fixed}});
+    TypeRegistry::Class<GradientColorKey>("Engine.GradientColorKey")
+        .Field<&GradientColorKey::color>("color")
+        .Field<&GradientColorKey::time>("time");
+    TypeRegistry::Class<GradientAlphaKey>("Engine.GradientAlphaKey")
+        .Field<&GradientAlphaKey::alpha>("alpha")
+        .Field<&GradientAlphaKey::time>("time");
+    TypeRegistry::Class<Gradient>("Engine.Gradient")
+        .Field<&Gradient::colorKeys>("colorKeys")
+        .Field<&Gradient::alphaKeys>("alphaKeys")
+        .Field<&Gradient::mode>("mode");
     RegisterPhysicsTypes();
     RegisterUiTypes();
     RegisterTweenTypes();

@@ -1,5 +1,7 @@
 #include "engine/media/MediaTypes.h"
 
+#include "engine/media/Director.h"
+
 #include "engine/core/TypeRegistry.h"
 #include "engine/media/Audio.h"
 #include "engine/media/Camera.h"
@@ -39,6 +41,14 @@ void RegisterMediaTypes() {
     TypeRegistry::Enum<VideoPlayer::Source>("Engine.VideoPlayer.Source",
                                             {{"VideoClip", VideoPlayer::Source::VideoClip},
                                              {"Url", VideoPlayer::Source::Url}});
+    TypeRegistry::Enum<DirectorWrapMode>("Engine.DirectorWrapMode", {{"Hold", DirectorWrapMode::Hold},
+                                                                     {"Loop", DirectorWrapMode::Loop},
+                                                                     {"None", DirectorWrapMode::None}});
+    TypeRegistry::Class<PlayableDirector>("Engine.PlayableDirector").Base<Behaviour>()
+        .Field<&PlayableDirector::playOnAwake>("playOnAwake").Field<&PlayableDirector::duration>("duration")
+        .Field<&PlayableDirector::extrapolationMode>("extrapolationMode")
+        .Method<&PlayableDirector::Play>("Play").Method<&PlayableDirector::Pause>("Pause")
+        .Method<&PlayableDirector::Stop>("Stop");
     TypeRegistry::Class<VideoPlayer>("Engine.VideoPlayer").Base<Behaviour>()
         .Field<&VideoPlayer::source>("source").Field<&VideoPlayer::clip>("clip").Field<&VideoPlayer::url>("url")
         .Field<&VideoPlayer::isLooping>("isLooping").Field<&VideoPlayer::playOnAwake>("playOnAwake")

@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Gradient.h"
 #include "engine/ui/Canvas.h"
 
 namespace GameCore::Utils::Properties {
@@ -27,6 +28,7 @@ struct ConditionalProperty {
 struct ConditionalInt : ConditionalProperty<int> {};
 struct ConditionalFloat : ConditionalProperty<float> {};
 struct ConditionalAnimationCurve : ConditionalProperty<Engine::AnimationCurve> {};
+struct ConditionalGradient : ConditionalProperty<Engine::Gradient> {};
 /// A canvas group reference with a switch (null until set).
 struct ConditionalCanvasGroup : ConditionalProperty<Engine::Ref<Engine::CanvasGroup>> {};
 

@@ -53,6 +53,9 @@ void RegisterPoolsAndProperties() {
     TypeRegistry::Class<ConditionalInt>("GameCore.Utils.Properties.ConditionalInt")
         .Field<&ConditionalInt::Enabled>("Enabled")
         .Field<&ConditionalInt::property>("property");
+    TypeRegistry::Class<ConditionalGradient>("GameCore.Utils.Properties.ConditionalGradient")
+        .Field<&ConditionalGradient::Enabled>("Enabled")
+        .Field<&ConditionalGradient::property>("property");
     TypeRegistry::Class<ConditionalFloat>("GameCore.Utils.Properties.ConditionalFloat")
         .Field<&ConditionalFloat::Enabled>("Enabled")
         .Field<&ConditionalFloat::property>("property");

@@ -50,12 +50,17 @@ void TimeManager::Awake() {
         if (animator->currentState().empty() && !animator->defaultState.empty()) animator->Play(animator->defaultState);
         animators.emplace_back(animator);
     }
+    directors.clear();
+    for (Engine::PlayableDirector* director : GetComponentsInChildren<Engine::PlayableDirector>(true))
+        directors.emplace_back(director);
 }
 
 void TimeManager::Update() {
     const float step = Engine::Time::deltaTime() * gameplayTimeScale;
     for (auto& animator : animators)
         if (animator) animator->Advance(step);
+    for (auto& director : directors)
+        if (director) director->SetRootPlayableSpeed(0, gameplayTimeScale);
 }
 
 void TimeManager::OnDestroy() {

@@ -11,6 +11,7 @@
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/scene/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/media/Director.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -48,6 +49,8 @@ public:
 
     float gameplayTimeScale = 1;
     std::vector<Engine::Ref<Engine::Animator>> animators;
+    /// The timeline directors under the manager, run at the gameplay time scale.
+    std::vector<Engine::Ref<Engine::PlayableDirector>> directors;
 
     void Awake() override;
     void Update() override;

@@ -86,19 +86,6 @@ void LoadingPage::OnShow() { GameController::Instance().SetGameState(GameState::
 
 // ---- LoadingTitle ----
 
-Engine::Color ColorGradient::Evaluate(float time) const {
-    if (colorKeys.empty()) return Engine::Color::White();
-    if (time <= colorKeys.front().time) return colorKeys.front().color;
-    for (size_t i = 1; i < colorKeys.size(); ++i) {
-        const GradientColorKey& from = colorKeys[i - 1];
-        const GradientColorKey& to = colorKeys[i];
-        if (time > to.time) continue;
-        const float span = to.time - from.time;
-        return span > 0 ? Engine::Color::Lerp(from.color, to.color, (time - from.time) / span) : to.color;
-    }
-    return colorKeys.back().color;
-}
-
 void LoadingTitle::Update() {
     if (!titleText) return;
     timeCounter += Engine::Time::deltaTime();
@@ -309,10 +296,6 @@ void RegisterLoadingScreenTypes() {
     TypeRegistry::Class<LoadingPage>("GameCore.UI.LoadingPage")
         .Base<Window>()
         .Field<&LoadingPage::backgroundContent>("backgroundContent");
-    TypeRegistry::Class<GradientColorKey>("GameCore.UI.GradientColorKey")
-        .Field<&GradientColorKey::color>("color")
-        .Field<&GradientColorKey::time>("time");
-    TypeRegistry::Class<ColorGradient>("GameCore.UI.ColorGradient").Field<&ColorGradient::colorKeys>("colorKeys");
     TypeRegistry::Class<LoadingTitle>("GameCore.UI.LoadingTitle")
         .Base<Engine::MonoBehaviour>()
         .Field<&LoadingTitle::titleText>("titleText")

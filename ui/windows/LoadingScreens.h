@@ -15,6 +15,7 @@
 #include "engine/core/Event.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Gradient.h"
 #include "engine/ui/Label.h"
 #include "game_framework/toolbox/Singletons.h"
 #include "ui/windows/Window.h"
@@ -31,18 +32,6 @@ protected:
 };
 
 /// One colour of a gradient at a time in [0, 1].
-struct GradientColorKey {
-    Engine::Color color;
-    float time = 0;
-};
-
-/// A colour gradient: linear blending between its keys (in time order), the
-/// first key's colour before it and the last's after it; white without keys.
-struct ColorGradient {
-    std::vector<GradientColorKey> colorKeys;
-    Engine::Color Evaluate(float time) const;
-};
-
 /// Animates a label's characters: each visible character moves by the offset
 /// curves and takes the gradient's colour at its own phase, the phases spread
 /// over `duration` of one unit of time across the characters.
@@ -50,7 +39,7 @@ class LoadingTitle : public Engine::MonoBehaviour {
 public:
     Engine::Ref<Engine::Label> titleText;
     float duration = 1;
-    ColorGradient textGradient;
+    Engine::Gradient textGradient;
     Engine::AnimationCurve xOffset;
     Engine::AnimationCurve yOffset;
 

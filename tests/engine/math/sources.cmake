@@ -2,6 +2,7 @@
 set(ENGINE_MATH_TEST_SOURCES
   math/AnimationCurveTest.cpp
   math/ColorTest.cpp
+  math/GradientTest.cpp
   math/DateTimeTest.cpp
   math/FormatTest.cpp
   math/MathfTest.cpp

@@ -9,6 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/media/Director.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
@@ -116,6 +117,28 @@ TEST_F(LevelUtilitiesTest, AnimatorsRunOnTheGameplayTimeScale) {
     const float frozen = animator->normalizedTime();
     world.StepSeconds(1);
     EXPECT_EQ(animator->normalizedTime(), frozen);
+}
+
+TEST_F(LevelUtilitiesTest, TimelineDirectorsPlayAtTheGameplayTimeScale) {
+    LoadLevel(R"({"name": "Time", "components": [{"type": "Game.Scripts.TimeManager", "fields": {"gameplayTimeScale": 0.5}}],
+                  "children": [{"name": "Intro", "components": [{"type": "Engine.PlayableDirector", "fields": {
+                      "duration": 10, "extrapolationMode": "Hold"}}]}]})");
+    auto* manager = Game::Scripts::TimeManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    auto* director = Child("Time/Intro")->GetComponent<Engine::PlayableDirector>();
+    ASSERT_NE(director, nullptr);
+    ASSERT_EQ(manager->directors.size(), 1u);
+    world.Step();
+    const double before = director->time();
+    world.StepSeconds(2);
+    EXPECT_NEAR(director->time() - before, 1.0, 0.05) << "2 s at half speed";
+    EXPECT_EQ(director->GetRootPlayableSpeed(0), 0.5);
+
+    manager->SetGameplayTimeScale(0);
+    world.Step();
+    const double frozen = director->time();
+    world.StepSeconds(1);
+    EXPECT_NEAR(director->time(), frozen, 1e-9);
 }
 
 // ---- bodies put back at a restart ----

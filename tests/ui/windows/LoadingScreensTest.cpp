@@ -15,7 +15,7 @@ namespace {
 
 using GameCore::GameController;
 using GameCore::GameState;
-using GameCore::UI::ColorGradient;
+using ColorGradient = Engine::Gradient;
 using GameCore::UI::LoadingTitle;
 using GameCore::UI::LoadSceneButton;
 using GameCore::UI::MainMenu;
