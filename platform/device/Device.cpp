@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/Screen.h"
 
 namespace Platform {
 namespace {
@@ -19,7 +20,33 @@ void HookRuntimeReset() {
 
 }  // namespace
 
-DeviceFakes::DeviceFakes(FakeContext context) : privacyPopup(context), advertisingId(context), locale(context) {}
+DeviceFakes::DeviceFakes(FakeContext c)
+    : privacyPopup(c),
+      advertisingId(c),
+      locale(c),
+      analytics(c),
+      remoteConfig(c),
+      crashReporting(c),
+      pushMessaging(c),
+      deviceUtils(c),
+      activity(c),
+      urlOpener(c),
+      attribution(c),
+      socialSdk(c),
+      audienceNetworkSettings(c),
+      moPub(c),
+      ironSource(c),
+      huaweiAds(c),
+      webViewBanner(c),
+      webViewInterstitial(c),
+      webViewRewarded(c) {}
+
+std::vector<FakeNative*> DeviceFakes::All() {
+    return {&privacyPopup, &advertisingId,  &locale,         &analytics,          &remoteConfig,
+            &crashReporting, &pushMessaging, &deviceUtils,   &activity,           &urlOpener,
+            &attribution,  &socialSdk,      &audienceNetworkSettings, &moPub,     &ironSource,
+            &huaweiAds,    &webViewBanner,  &webViewInterstitial,     &webViewRewarded};
+}
 
 Device& Device::Current() {
     auto& device = CurrentDevice();
@@ -56,8 +83,7 @@ Device::~Device() {
 void Device::Apply() {
     const DeviceProfile& p = profile_;
     DeviceFakes& f = *fakes_;
-    for (FakeNative* fake : std::initializer_list<FakeNative*>{&f.privacyPopup, &f.advertisingId, &f.locale})
-        fake->SetAnswerFrames(p.answerFrames);
+    for (FakeNative* fake : f.All()) fake->SetAnswerFrames(p.answerFrames);
 
     f.locale.locale = p.locale;
     f.advertisingId.supported = p.advertisingIdSupported;
@@ -66,6 +92,48 @@ void Device::Apply() {
     f.privacyPopup.SetDefault("Show", p.privacyPopupFails        ? Script::Throw("the privacy popup plug-in is missing")
                                       : p.privacyPopupAutoClose ? Script::Succeed(p.privacyPopupCloseAfterFrames)
                                                                 : Script::Never());
+
+    f.analytics.appInstanceId = p.appInstanceId;
+    if (p.remoteConfigFetch == "fail") f.remoteConfig.SetDefault("Fetch", Script::Fail());
+    else if (p.remoteConfigFetch == "never") f.remoteConfig.SetDefault("Fetch", Script::Never());
+    f.remoteConfig.values = p.remoteConfigValues;
+    f.pushMessaging.token = p.pushToken;
+
+    f.deviceUtils.hmsOnly = p.hmsOnly;
+    f.deviceUtils.isoCountry = p.isoCountry;
+    f.deviceUtils.systemProperties = p.systemProperties;
+    f.activity.installedPackages = {p.installedPackages.begin(), p.installedPackages.end()};
+    f.activity.metrics = DisplayMetrics{p.xdpi, p.ydpi, p.screenWidth, p.screenHeight};
+
+    f.attribution.conversionData = p.conversionData;
+    f.attribution.appsFlyerId = p.appsFlyerId;
+
+    AdvertOutcomes outcomes;
+    outcomes.interstitial = p.interstitial.outcome;
+    outcomes.rewarded = p.rewarded.outcome;
+    f.moPub.outcomes = f.ironSource.outcomes = f.huaweiAds.outcomes = outcomes;
+    const Script noFill = Script::Fail("NO_FILL");
+    if (!p.interstitial.fill) {
+        f.moPub.SetDefault("RequestInterstitialAd", noFill);
+        f.ironSource.SetDefault("LoadInterstitial", noFill);
+        f.huaweiAds.SetDefault("LoadInterstitial", noFill);
+    }
+    if (!p.rewarded.fill) {
+        f.moPub.SetDefault("RequestRewardedVideo", noFill);
+        f.ironSource.rewardedFill = false;
+        f.huaweiAds.SetDefault("LoadRewarded", noFill);
+    }
+    if (!p.banner.fill) {
+        f.moPub.SetDefault("RequestBanner", noFill);
+        f.ironSource.SetDefault("LoadBanner", noFill);
+        f.huaweiAds.SetDefault("LoadBanner", noFill);
+    }
+    // A headless player watches a promotional advert for a second, then closes it.
+    f.webViewInterstitial.autoCloseFrames = 60;
+    f.webViewRewarded.autoCloseFrames = 60;
+
+    Engine::Screen::SetResolution(p.screenWidth, p.screenHeight);
+    Engine::Screen::SetDpi(p.xdpi);
 }
 
 }  // namespace Platform

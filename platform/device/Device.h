@@ -14,11 +14,17 @@
 // replaces it; it goes away when the runtime resets (Engine::Runtime::OnReset).
 
 #include <memory>
+#include <vector>
 
 #include "platform/bridge/FrameQueue.h"
 #include "platform/bridge/MessageBus.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/fakes/AndroidFakes.h"
+#include "platform/fakes/AttributionFakes.h"
+#include "platform/fakes/FirebaseFakes.h"
+#include "platform/fakes/MediationFakes.h"
 #include "platform/fakes/PrivacyFakes.h"
+#include "platform/fakes/WebViewFakes.h"
 #include "platform/journal/Journal.h"
 
 namespace Platform {
@@ -30,6 +36,25 @@ struct DeviceFakes {
     FakePrivacyPopup privacyPopup;
     FakeAdvertisingId advertisingId;
     FakeLocale locale;
+    FakeFirebaseAnalytics analytics;
+    FakeRemoteConfig remoteConfig;
+    FakeCrashReporting crashReporting;
+    FakePushMessaging pushMessaging;
+    FakeDeviceUtils deviceUtils;
+    FakeActivity activity;
+    FakeUrlOpener urlOpener;
+    FakeAttribution attribution;
+    FakeSocialSdk socialSdk;
+    FakeAudienceNetworkSettings audienceNetworkSettings;
+    FakeMoPub moPub;
+    FakeIronSource ironSource;
+    FakeHuaweiAds huaweiAds;
+    FakeWebViewBanner webViewBanner;
+    FakeWebViewInterstitial webViewInterstitial;
+    FakeWebViewRewarded webViewRewarded;
+
+    /// Every fake, for settings that apply to all.
+    std::vector<FakeNative*> All();
 };
 
 class Device {
@@ -57,6 +82,27 @@ public:
     IPrivacyPopup& privacyPopup() { return fakes_->privacyPopup; }
     IAdvertisingId& advertisingId() { return fakes_->advertisingId; }
     ILocale& locale() { return fakes_->locale; }
+    IFirebaseAnalytics& analytics() { return fakes_->analytics; }
+    IRemoteConfig& remoteConfig() { return fakes_->remoteConfig; }
+    ICrashReporting& crashReporting() { return fakes_->crashReporting; }
+    IPushMessaging& pushMessaging() { return fakes_->pushMessaging; }
+    IDeviceUtils& deviceUtils() { return fakes_->deviceUtils; }
+    IActivity& activity() { return fakes_->activity; }
+    IUrlOpener& urlOpener() { return fakes_->urlOpener; }
+    IAttribution& attribution() { return fakes_->attribution; }
+    ISocialSdk& socialSdk() { return fakes_->socialSdk; }
+    IAudienceNetworkSettings& audienceNetworkSettings() { return fakes_->audienceNetworkSettings; }
+    IMoPub& moPub() { return fakes_->moPub; }
+    IIronSource& ironSource() { return fakes_->ironSource; }
+    IHuaweiAds& huaweiAds() { return fakes_->huaweiAds; }
+    IWebViewBanner& webViewBanner() { return fakes_->webViewBanner; }
+    IWebViewInterstitial& webViewInterstitial() { return fakes_->webViewInterstitial; }
+    IWebViewRewarded& webViewRewarded() { return fakes_->webViewRewarded; }
+
+    // ---- device facts of the profile ----
+    int systemMemoryMb() const { return profile_.systemMemoryMb; }
+    /// The server addresses that replace the configuration's (empty: keep the configuration's).
+    const DeviceProfile::Servers& servers() const { return profile_.servers; }
 
 private:
     void Apply();

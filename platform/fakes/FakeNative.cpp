@@ -59,11 +59,19 @@ void FakeNative::Respond(const Script& script, std::function<void(bool)> answer)
 
 void FakeNative::RespondWithMessage(const Script& script, const std::string& target, const std::string& method,
                                     std::function<std::string(bool)> argument, std::function<void(bool)> before) {
-    auto once = [this, target, method, argument, before](int frames, bool success) {
+    RespondWithMessage(
+        script, target, [method, argument](bool success) { return Message{method, argument(success)}; },
+        std::move(before));
+}
+
+void FakeNative::RespondWithMessage(const Script& script, const std::string& target,
+                                    std::function<Message(bool)> make, std::function<void(bool)> before) {
+    auto once = [this, target, make, before](int frames, bool success) {
         // The fake's own state first, then the message, both at the same boundary.
-        After(frames, [this, target, method, argument, before, success] {
+        After(frames, [this, target, make, before, success] {
             if (before) before(success);
-            context_.bus.Deliver(target, method, argument(success));
+            Message message = make(success);
+            context_.bus.Deliver(target, message.method, message.argument);
         });
     };
     int frames = FramesOf(script);

@@ -91,6 +91,13 @@ protected:
     void RespondWithMessage(const Script& script, const std::string& target, const std::string& method,
                             std::function<std::string(bool success)> argument,
                             std::function<void(bool success)> before = {});
+    /// As above, the message's method depending on the answer too.
+    struct Message {
+        std::string method;
+        std::string argument;
+    };
+    void RespondWithMessage(const Script& script, const std::string& target, std::function<Message(bool success)> make,
+                            std::function<void(bool success)> before = {});
     /// Runs `action` at the frame boundary `frames` from now.
     void After(int frames, std::function<void()> action);
     /// Sends a message to a named scene object, delivered `frames` boundaries from now.

@@ -145,7 +145,7 @@ public:
 
 /// com.tollane.plugins.huawei.ads.HuaweiAds (its instance). Callbacks arrive as
 /// messages through the MessageBus to the proxy object named at Initialize:
-/// OnInterstitialLoaded, OnInterstitialFailedToLoad(code), OnInterstitialShown,
+/// OnInterstitialLoaded, OnInterstitialFailedToLoad(code), OnInterstitialShown, OnInterstitialFailedToShow(code),
 /// OnInterstitialClosed, OnInterstitialClicked, OnRewardedLoaded,
 /// OnRewardedFailedToLoad(code), OnRewardedShown, OnRewarded, OnRewardedClosed,
 /// OnRewardedFailedToShow(code), OnBannerLoaded, OnBannerFailedToLoad(code), OnBannerClicked.
