@@ -33,6 +33,7 @@
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
+#include "platform/device/Device.h"
 #include "privacy/IConsentService.h"
 #include "privacy/Locale/SystemLocaleProvider.h"
 #include "privacy/PrivacyTypes.h"
@@ -79,9 +80,18 @@ bool HeadlessGame::CheckOptions() {
         return false;
     }
     if (!options_.profile.empty()) {
-        std::ifstream in(options_.profile);
-        if (!in || !nlohmann::json::accept(in)) {
-            Fail("the device profile " + options_.profile.string() + " is missing or not valid JSON");
+        std::string error;
+        auto profile = Platform::DeviceProfile::Load(options_.profile, error);
+        if (!profile) {
+            Fail("device profile " + error);
+            return false;
+        }
+        profile_ = std::move(*profile);
+    }
+    if (!options_.journal.empty()) {
+        std::ofstream probe(options_.journal, std::ios::out | std::ios::trunc);
+        if (!probe) {
+            Fail("cannot write the journal file " + options_.journal.string());
             return false;
         }
     }
@@ -240,6 +250,11 @@ int HeadlessGame::Run() {
     clock->SetUtcOffset(system.UtcOffset());
     runtimeOptions.clock = clock;
     auto& runtime = Engine::Runtime::Start(runtimeOptions);
+    auto& device = Platform::Device::Start(profile_);
+    if (!options_.journal.empty()) {
+        std::string error;
+        if (!device.journal().WriteTo(options_.journal, error)) Fail(error);
+    }
     if (auto* layers = GameCore::LayerConfig::Instance()) layers->ApplyLayerNames();
 
     auto& controller = GameCore::GameController::Instance();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "platform/device/DeviceProfile.h"
 
 namespace Flarnow {
 
@@ -41,6 +42,7 @@ private:
     void Fail(const std::string& message);
 
     Options options_;
+    Platform::DeviceProfile profile_;  // the device the fakes play (the sample device without --profile)
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<AutoPlayer> player_;

@@ -29,6 +29,8 @@ std::string Usage() {
            "                    persistent/ and cache/ live there\n"
            "  --assets DIR      designer data folder (default: the project's assets/)\n"
            "  --profile FILE    device profile (JSON) scripting the outside services\n"
+           "                    (default: assets/Profiles/device.json's sample device)\n"
+           "  --journal FILE    write every call to the outside services as JSON lines\n"
            "  --levels N        levels to play (default: until the first world is completed)\n"
            "  --frames N        stop after N frames\n"
            "  --seed N          seed of the random numbers (default 1)\n"
@@ -70,6 +72,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             auto* v = value("--profile");
             if (!v) return std::nullopt;
             o.profile = *v;
+        } else if (a == "--journal") {
+            auto* v = value("--journal");
+            if (!v) return std::nullopt;
+            o.journal = *v;
         } else if (a == "--levels") {
             auto* v = value("--levels");
             int n = 0;

@@ -12,6 +12,7 @@ struct Options {
     std::filesystem::path dataDir;   // the player's data folder
     std::filesystem::path assetsDir;  // designer data
     std::filesystem::path profile;    // device profile (JSON), optional
+    std::filesystem::path journal;    // native-call journal written as JSON lines, optional
     std::optional<int> levels;        // levels to play; none: until the first world is completed
     std::optional<long> frames;       // stop after this many frames
     unsigned long seed = 1;

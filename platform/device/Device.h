@@ -5,7 +5,8 @@
 // both.
 //
 // Game code asks the current device for the typed interfaces:
-//   Platform::Device::Current().privacyPopup().Show(texts);
+//   ::Platform::Device::Current().privacyPopup().Show(texts);
+// (inside namespace Pelmark, write ::Platform: Pelmark has a Platform namespace of its own).
 // tests and the app reach the fakes behind them through fakes().
 //
 // Threading: main thread, except where a member says otherwise (the journal,

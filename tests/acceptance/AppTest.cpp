@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 #include <sstream>
 
@@ -36,7 +38,8 @@ TEST(App, HelpExplainsTheOptions) {
     Scratch scratch;
     auto r = RunFlarnow("--help", scratch.path);
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* option : {"--data-dir", "--assets", "--profile", "--levels", "--frames", "--seed", "--log-level"})
+    for (const char* option :
+         {"--data-dir", "--assets", "--profile", "--journal", "--levels", "--frames", "--seed", "--log-level"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -47,6 +50,45 @@ TEST(App, BadOptionsGiveOneClearLineAndAFailingExit) {
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(CountLines(r.err), 1) << args << ": " << r.err;
         EXPECT_EQ(r.err.rfind("flarnow: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(App, MalformedDeviceProfileNamesTheFileAndTheJsonPath) {
+    Scratch scratch;
+    auto profile = scratch.path / "device.json";
+    std::ofstream(profile) << R"({"screen": {"width": "wide"}})";
+    auto r = RunFlarnow("--profile " + Quote(profile.string()) + " --frames 5", scratch.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("device.json: screen.width: expected a whole number"), std::string::npos) << r.err;
+
+    r = RunFlarnow("--profile " + Quote((scratch.path / "missing.json").string()) + " --frames 5", scratch.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
+
+    r = RunFlarnow("--journal " + Quote((scratch.path / "no" / "folder" / "j.jsonl").string()) + " --frames 5",
+                   scratch.path);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(CountLines(r.err), 1) << r.err;
+}
+
+TEST(App, SampleProfileRunWritesTheJournalAsJsonLines) {
+    Scratch scratch;
+    auto journal = scratch.path / "journal.jsonl";
+    auto r = RunFlarnow("--profile " + Quote((fs::path(FLARNOW_ASSETS) / "Profiles" / "device.json").string()) +
+                            " --journal " + Quote(journal.string()) + " --data-dir " +
+                            Quote((scratch.path / "d").string()) + " --frames 120 --log-level none",
+                        scratch.path);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    ASSERT_TRUE(fs::exists(journal));
+    std::ifstream in(journal);
+    for (std::string line; std::getline(in, line);) {
+        auto entry = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(entry.is_object()) << line;
+        for (const char* key : {"frame", "time", "target", "method", "args", "consent"})
+            EXPECT_TRUE(entry.contains(key)) << key << " in " << line;
+        EXPECT_EQ(entry["consent"].size(), 5u) << line;
     }
 }
 

@@ -87,7 +87,24 @@ TEST(DeviceProfile, SampleProfileUnderAssetsLoads) {
     std::string error;
     auto p = DeviceProfile::Load(Engine::ProjectAssetsDir() / "Profiles" / "device.json", error);
     ASSERT_TRUE(p) << error;
-    EXPECT_TRUE(p->privacyPopupAutoClose);
+    // A run without --profile plays the same device.
+    DeviceProfile d;
+    EXPECT_EQ(p->answerFrames, d.answerFrames);
+    EXPECT_EQ(p->locale->language, d.locale->language);
+    EXPECT_EQ(p->locale->country, d.locale->country);
+    EXPECT_EQ(p->advertisingId, d.advertisingId);
+    EXPECT_EQ(p->trackingEnabled, d.trackingEnabled);
+    EXPECT_EQ(p->privacyPopupAutoClose, d.privacyPopupAutoClose);
+    EXPECT_EQ(p->privacyPopupCloseAfterFrames, d.privacyPopupCloseAfterFrames);
+    EXPECT_EQ(p->installedPackages, d.installedPackages);
+    EXPECT_EQ(p->rewarded.outcome, d.rewarded.outcome);
+    EXPECT_EQ(p->interstitial.fill, d.interstitial.fill);
+    EXPECT_EQ(p->remoteConfigFetch, d.remoteConfigFetch);
+    EXPECT_EQ(p->conversionData, d.conversionData);
+    EXPECT_EQ(p->screenWidth, d.screenWidth);
+    EXPECT_EQ(p->xdpi, d.xdpi);
+    EXPECT_EQ(p->systemMemoryMb, d.systemMemoryMb);
+    EXPECT_EQ(p->isoCountry, d.isoCountry);
 }
 
 TEST(DeviceProfile, ProfileReachesTheFakes) {
