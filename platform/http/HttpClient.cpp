@@ -172,6 +172,12 @@ HttpClient::~HttpClient() {
 
 HttpTransfer HttpClient::Send(HttpRequest request, Completion completion) {
     auto state = std::make_shared<detail::TransferState>();
+    if (options_.journal) {
+        bool post = request.method == HttpMethod::Post;
+        options_.journal->Record("HttpClient", post ? "POST" : "GET",
+                                 post ? nlohmann::json::array({request.url, request.body})
+                                      : nlohmann::json::array({request.url}));
+    }
     if (!IsHttpUrl(request.url)) {
         // Refused before any I/O; still answered later on the main thread, never inside Send.
         HttpResponse response;

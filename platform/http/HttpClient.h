@@ -27,6 +27,7 @@
 
 #include "engine/runtime/Routine.h"
 #include "platform/http/HttpTypes.h"
+#include "platform/journal/Journal.h"
 
 namespace Platform {
 
@@ -43,6 +44,10 @@ struct HttpClientOptions {
     int workers = 4;          ///< transfers running at once, >= 1
     std::string userAgent = "Flarnow/1.0";
     Dispatcher dispatcher;    ///< empty: EngineDispatcher()
+    /// When set, every Send is journalled at the call (target "HttpClient",
+    /// method "GET" or "POST", arguments [url] or [url, body]) with the consent
+    /// statuses of that moment. The journal must outlive the client.
+    Journal* journal = nullptr;
 };
 
 namespace detail {

@@ -65,6 +65,21 @@ TEST_F(Http, GetReturnsStatusHeadersAndBody) {
     EXPECT_EQ(r.Header("X-Echo"), "t1");
 }
 
+TEST_F(Http, RequestsAreJournalledWithTheirBodiesWhenAsked) {
+    server.server().Post("/send-data/v1", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"status":"ok"})", "application/json");
+    });
+    server.Start();
+    HttpClientOptions options;
+    options.journal = &h.journal();
+    HttpClient client(options);
+    Run(client, HttpRequest::Post(server.Url("/send-data/v1"), R"({"ad_mediation":"MoPub"})", "application/json"));
+    auto entry = h.journal().Last("HttpClient", "POST");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->args, nlohmann::json::array({server.Url("/send-data/v1"), R"({"ad_mediation":"MoPub"})"}));
+    EXPECT_EQ(entry->consent.StatusOf("Analytics"), "Unknown");
+}
+
 TEST_F(Http, PostSendsTheBodyAndContentType) {
     server.server().Post("/send", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
