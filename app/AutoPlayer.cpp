@@ -6,7 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

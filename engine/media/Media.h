@@ -11,7 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/core/Event.h"
 #include "engine/data/Resources.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 
 namespace Engine {
 

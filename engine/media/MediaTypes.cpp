@@ -4,7 +4,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/media/Audio.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
 
 namespace Engine {

@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiAssets.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 
 namespace Engine {
 

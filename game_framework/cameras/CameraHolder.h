@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/runtime/MonoBehaviour.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/toolbox/Utilities.h"
 

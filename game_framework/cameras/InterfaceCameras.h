@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/MonoBehaviour.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game_framework/GameState.h"

@@ -19,7 +19,7 @@
 #include "engine/scene/LayerMask.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/data/Resources.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
 #include "game_framework/toolbox/Singletons.h"

@@ -16,7 +16,7 @@
 
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace GameCore::UI {

@@ -14,7 +14,7 @@
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"

@@ -3,7 +3,7 @@
 // animated panel (it is a UiAnimation), and found by the interface pieces
 // that place objects in front of it.
 
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "ui/windows/UiAnimation.h"
 
 namespace GameCore::Camera {

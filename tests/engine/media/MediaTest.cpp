@@ -3,7 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/Time.h"
 #include "engine/media/Audio.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

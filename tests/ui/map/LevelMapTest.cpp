@@ -6,7 +6,7 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
 #include "gameplay/progression/WorldsConfigs.h"

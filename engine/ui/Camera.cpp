@@ -1,4 +1,4 @@
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 
 #include <algorithm>
 #include <cmath>
