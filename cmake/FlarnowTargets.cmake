@@ -27,10 +27,8 @@ file(WRITE ${FLARNOW_LAYER_TABLE} "")
 #   FLAT:   only the folder's own files, not its subfolders (which are other targets).
 #   DEPS:   targets and libraries the public headers need (PUBLIC);
 #   PRIVATE_DEPS: what only the sources need (third-party libraries a target wraps).
-#   UPWARD_FROM_SOURCES: engine layers ABOVE this one that some of its .cpp files still
-#     call (a known cycle being taken apart; never for headers, never for new code).
 function(flarnow_library name)
-  cmake_parse_arguments(ARG "FLAT" "FOLDER" "SOURCES;DEPS;PRIVATE_DEPS;UPWARD_FROM_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "FLAT" "FOLDER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_FOLDER)
     file(RELATIVE_PATH ARG_FOLDER ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -56,11 +54,6 @@ function(flarnow_library name)
     target_include_directories(${name} PRIVATE ${FLARNOW_ENGINE_INTERNAL_INCLUDE})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(ARG_UPWARD_FROM_SOURCES)
-    # Linked privately for the few sources named in the layer table's last column.
-    string(REPLACE ";" "," uppers "${ARG_UPWARD_FROM_SOURCES}")
-    set_property(GLOBAL APPEND PROPERTY FLARNOW_UPWARD_LINKS "${name}=${uppers}")
-  endif()
   flarnow_warnings(${name})
   add_dependencies(${name} flarnow_layer_check)
 
@@ -76,26 +69,8 @@ function(flarnow_library name)
   list(REMOVE_DUPLICATES allowed)
   set_property(GLOBAL PROPERTY FLARNOW_REACH_${name} ${allowed})
   string(REPLACE ";" "," allowed_text "${allowed}")
-  set(upward_text "-")
-  if(ARG_UPWARD_FROM_SOURCES)
-    string(REPLACE ";" "," upward_text "${ARG_UPWARD_FROM_SOURCES}")
-  endif()
-  file(APPEND ${FLARNOW_LAYER_TABLE} "${name} ${ARG_FOLDER} ${recurse} ${allowed_text} ${upward_text}\n")
+  file(APPEND ${FLARNOW_LAYER_TABLE} "${name} ${ARG_FOLDER} ${recurse} ${allowed_text}\n")
 
-endfunction()
-
-# flarnow_engine_layers(name DEPS ...): an INTERFACE target that links engine layers.
-function(flarnow_interface name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_library(${name} INTERFACE)
-  target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  set(allowed "")
-  foreach(dep ${ARG_DEPS})
-    get_property(reach GLOBAL PROPERTY FLARNOW_REACH_${dep})
-    list(APPEND allowed ${reach})
-  endforeach()
-  list(REMOVE_DUPLICATES allowed)
-  set_property(GLOBAL PROPERTY FLARNOW_REACH_${name} ${allowed})
 endfunction()
 
 # Called once at the end of the top-level CMakeLists: the build step that runs the layer check.
@@ -153,15 +128,6 @@ function(flarnow_layer_check_target)
     endforeach()
   endforeach()
 
-  # The known upward calls of sources (see UPWARD_FROM_SOURCES): linked once every target exists.
-  get_property(upward GLOBAL PROPERTY FLARNOW_UPWARD_LINKS)
-  foreach(entry ${upward})
-    string(REPLACE "=" ";" parts "${entry}")
-    list(GET parts 0 lower)
-    list(GET parts 1 uppers)
-    string(REPLACE "," ";" uppers "${uppers}")
-    target_link_libraries(${lower} PRIVATE ${uppers})
-  endforeach()
   set(stamp ${CMAKE_BINARY_DIR}/flarnow_layers.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DTABLE=${FLARNOW_LAYER_TABLE} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp}

@@ -1,5 +1,9 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/core/internal/ObjectOwner.h"
+#include "engine/data/internal/DesignerData.h"
+#include "engine/runtime/Runtime.h"
+
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/GameObject.h"
@@ -14,6 +18,10 @@
 namespace Engine {
 
 void RegisterTypes() {
+    // The wiring of the layers: the runtime owns the objects (made on first use, as
+    // Runtime::Instance does), designer data reads the scenes and owns the assets.
+    ObjectOwner::SetFactory([] { Runtime::Instance(); });
+    DesignerData::Install();
     TypeRegistry::Class<Object>("Engine.Object").Abstract();
     TypeRegistry::Class<GameObject>("Engine.GameObject").Base<Object>();
     TypeRegistry::Class<Component>("Engine.Component").Base<Object>().Abstract();

@@ -125,4 +125,14 @@ void LogCapture::Clear() {
     lines_.clear();
 }
 
+void Debug::Guard(const char* what, const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        LogError(std::string("Exception in ") + what + ": " + e.what());
+    } catch (...) {
+        LogError(std::string("Exception in ") + what + ": unknown exception");
+    }
+}
+
 }  // namespace Engine

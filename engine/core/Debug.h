@@ -33,6 +33,10 @@ public:
     /// the app's --log-level set it. Listeners always get every line.
     static void SetEchoLevel(LogType level);
     static void SetEcho(bool on);
+
+    /// Runs `call` and logs an exception escaping it as an engine error naming `what`
+    /// (Runtime::Guard is the same for code above the engine).
+    static void Guard(const char* what, const std::function<void()>& call);
 };
 
 /// Records every log line while alive (tests).

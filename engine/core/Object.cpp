@@ -2,17 +2,32 @@
 
 #include <atomic>
 
-#include "engine/scene/Component.h"
-#include "engine/core/Debug.h"
-#include "engine/scene/GameObject.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/internal/ObjectOwner.h"
 
 namespace Engine {
 namespace {
 std::atomic<int> nextInstanceId{1};
+ObjectOwner* currentOwner = nullptr;
+void (*ownerFactory)() = nullptr;
+}  // namespace
+
+ObjectOwner& ObjectOwner::Current() {
+    if (!currentOwner && ownerFactory) ownerFactory();
+    if (!currentOwner) {
+        std::fputs("engine: no runtime owns the objects (start one with Runtime::Start, or call "
+                   "Engine::RegisterTypes at start-up)\n", stderr);
+        std::abort();
+    }
+    return *currentOwner;
 }
+
+ObjectOwner* ObjectOwner::Peek() { return currentOwner; }
+void ObjectOwner::SetCurrent(ObjectOwner* owner) { currentOwner = owner; }
+void ObjectOwner::SetFactory(void (*makeOwner)()) { ownerFactory = makeOwner; }
 
 Object::Object() : life_(std::make_shared<detail::Life>()), id_(nextInstanceId++) { life_->object = this; }
 
@@ -21,28 +36,22 @@ Object::~Object() { life_->object = nullptr; }
 const TypeInfo* Object::GetType() const { return TypeRegistry::TypeOf(*this); }
 
 void Object::Destroy(Object* object) {
-    if (object && object->IsAlive()) Runtime::Instance().QueueDestroy(object);
+    if (object && object->IsAlive()) ObjectOwner::Current().QueueDestroy(object, -1);
 }
 
 void Object::Destroy(Object* object, float delaySeconds) {
-    if (object && object->IsAlive())
-        Runtime::Instance().QueueDestroy(object, Runtime::Instance().TimeData().time + delaySeconds);
+    if (!object || !object->IsAlive()) return;
+    ObjectOwner& owner = ObjectOwner::Current();
+    owner.QueueDestroy(object, owner.ScaledTime() + delaySeconds);
 }
 
 void Object::DestroyImmediate(Object* object) {
-    if (object && object->IsAlive()) Runtime::Instance().DestroyNow(object);
+    if (object && object->IsAlive()) ObjectOwner::Current().DestroyNow(object);
 }
 
 void Object::DontDestroyOnLoad(Object* object) {
     if (!object || !object->IsAlive()) return;
-    GameObject* go = dynamic_cast<GameObject*>(object);
-    if (auto* c = dynamic_cast<Component*>(object)) go = c->gameObject();
-    if (!go) return;
-    if (go->transform()->parent()) {
-        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
-        return;
-    }
-    Runtime::Instance().Scenes().MoveToPersistent(go);
+    ObjectOwner::Current().DontDestroyOnLoad(object);
 }
 
 }  // namespace Engine

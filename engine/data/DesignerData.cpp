@@ -13,6 +13,9 @@
 #include "engine/data/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/internal/SceneFiles.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/internal/AssetOwner.h"
 
 namespace Engine {
 
@@ -34,8 +37,7 @@ void DesignerData::ReportError(const std::string& message) {
 // ---- paths ------------------------------------------------------------------------------
 
 fs::path DesignerData::AssetsRoot() {
-    fs::path root = Runtime::Instance().Options().assetsDir;
-    return root.empty() ? fs::path("assets") : root;
+    return fs::path(Application::dataPath());
 }
 
 fs::path DesignerData::ScenePath(const std::string& sceneName) { return AssetsRoot() / "Scenes" / (sceneName + ".json"); }
@@ -661,6 +663,37 @@ GameObject* DesignerData::Clone(GameObject* original, Transform* parent, bool wo
     if (parent && parent->gameObject()->isTemplate()) return root;  // stays part of the template
     root->Wake();
     return root;
+}
+
+// ---- installation -------------------------------------------------------------------------
+
+namespace {
+class SceneFileReader final : public SceneFiles {
+public:
+    fs::path ScenePath(const std::string& sceneName) override { return DesignerData::ScenePath(sceneName); }
+    std::shared_ptr<const void> Read(const fs::path& file, std::string& error) override {
+        auto document = std::make_shared<DesignerData::Document>();
+        if (!DesignerData::ReadDocument(file, *document, error)) return nullptr;
+        return document;
+    }
+    bool Build(const void* document, SceneHandle scene, std::vector<GameObject*>& roots, std::string& error) override {
+        return DesignerData::BuildObjects(*static_cast<const DesignerData::Document*>(document), scene, roots, error);
+    }
+    void ReportError(const std::string& error) override { DesignerData::ReportError(error); }
+};
+
+class ResourceCacheOwner final : public AssetOwner {
+public:
+    void Release(Object* asset) override { Resources::Release(asset); }
+    void ReleaseAll() override { Resources::UnloadAll(); }
+};
+}  // namespace
+
+void DesignerData::Install() {
+    static SceneFileReader reader;
+    static ResourceCacheOwner assets;
+    SceneFiles::Set(&reader);
+    AssetOwner::Set(&assets);
 }
 
 }  // namespace Engine

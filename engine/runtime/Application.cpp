@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "engine/data/internal/DesignerData.h"
 #include "engine/runtime/Runtime.h"
 
 namespace Engine {
@@ -31,8 +30,11 @@ std::filesystem::path DataFolder(const char* sub) {
 }
 }  // namespace
 
-std::string Application::dataPath() { return DesignerData::AssetsRoot().string(); }
-std::string Application::streamingAssetsPath() { return (DesignerData::AssetsRoot() / "StreamingAssets").string(); }
+std::string Application::dataPath() {
+    std::filesystem::path root = Runtime::Instance().Options().assetsDir;
+    return (root.empty() ? std::filesystem::path("assets") : root).string();
+}
+std::string Application::streamingAssetsPath() { return (std::filesystem::path(dataPath()) / "StreamingAssets").string(); }
 std::string Application::persistentDataPath() { return DataFolder("persistent").string(); }
 std::string Application::temporaryCachePath() { return DataFolder("cache").string(); }
 RuntimePlatform Application::platform() { return State().platform; }

@@ -5,8 +5,9 @@
 #include "engine/runtime/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
-#include "engine/data/Resources.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/internal/SceneHost.h"
+#include "engine/runtime/internal/AssetOwner.h"
 #include "engine/runtime/internal/Scheduler.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -18,7 +19,30 @@ std::unique_ptr<Runtime>& Current() {
     static std::unique_ptr<Runtime> runtime;
     return runtime;
 }
+AssetOwner* assetOwner = nullptr;
 }  // namespace
+
+AssetOwner* AssetOwner::Get() { return assetOwner; }
+void AssetOwner::Set(AssetOwner* owner) { assetOwner = owner; }
+
+// The lower layers (objects, game objects, transforms, scenes) reach the runtime only through this.
+class Runtime::Host final : public SceneHost {
+public:
+    explicit Host(Runtime& runtime) : runtime_(runtime) {}
+    void QueueDestroy(Object* object, double atTime) override { runtime_.QueueDestroy(object, atTime); }
+    void DestroyNow(Object* object) override { runtime_.DestroyNow(object); }
+    double ScaledTime() const override { return runtime_.time_.time; }
+    void DontDestroyOnLoad(Object* object) override { runtime_.KeepAcrossLoads(object); }
+    void Register(GameObject* object) override { runtime_.Register(object); }
+    void EnqueueStart(Component* component) override { runtime_.EnqueueStart(component); }
+    void SetCallbacksActive(Component* component, bool active) override { runtime_.SetCallbacksActive(component, active); }
+    void Forget(Component* component) override { runtime_.Forget(component); }
+    void StopRoutines(Component* component) override { runtime_.Routines().StopAll(component); }
+    SceneRuntime& Scenes() const override { return runtime_.Scenes(); }
+
+private:
+    Runtime& runtime_;
+};
 
 Runtime& Runtime::Instance() {
     auto& current = Current();
@@ -61,9 +85,25 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), mainThr
     time_.startReal = clock_->Seconds();
     time_.frameStartReal = time_.startReal;
     Random::InitState(static_cast<int>(options_.randomSeed));
+    host_ = std::make_unique<Host>(*this);
+    ObjectOwner::SetCurrent(host_.get());
 }
 
-Runtime::~Runtime() { Teardown(); }
+Runtime::~Runtime() {
+    Teardown();
+    if (ObjectOwner::Peek() == host_.get()) ObjectOwner::SetCurrent(nullptr);
+}
+
+void Runtime::KeepAcrossLoads(Object* object) {
+    GameObject* go = dynamic_cast<GameObject*>(object);
+    if (auto* c = dynamic_cast<Component*>(object)) go = c->gameObject();
+    if (!go) return;
+    if (go->transform()->parent()) {
+        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        return;
+    }
+    scenes_->MoveToPersistent(go);
+}
 
 void Runtime::Teardown() {
     if (tornDown_) return;
@@ -78,7 +118,7 @@ void Runtime::Teardown() {
     for (GameObject* root : roots)
         if (root->IsAlive()) DestroyObjectTree(root);
     objects_.clear();
-    Resources::UnloadAll();
+    if (AssetOwner* assets = AssetOwner::Get()) assets->ReleaseAll();
     scheduler_->Clear();
     PlayerPrefs::Use(nullptr);
     prefs_->Save();
@@ -86,15 +126,6 @@ void Runtime::Teardown() {
 
 ManualClock* Runtime::GetManualClock() const { return dynamic_cast<ManualClock*>(clock_.get()); }
 
-void Runtime::Guard(const char* what, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("Exception in ") + what + ": " + e.what());
-    } catch (...) {
-        Debug::LogError(std::string("Exception in ") + what + ": unknown exception");
-    }
-}
 
 // ---- frame loop ------------------------------------------------------------------
 
@@ -293,7 +324,7 @@ void Runtime::DestroyNow(Object* object) {
         }
         DestroyComponent(c);
     } else {
-        Resources::Release(object);
+        if (AssetOwner* assets = AssetOwner::Get()) assets->Release(object);
     }
 }
 

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Debug.h"
 #include "engine/runtime/Clock.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
@@ -105,7 +106,7 @@ public:
     bool IsPaused() const { return paused_; }
 
     /// Runs `call` and logs an exception escaping it as an engine error naming `what`.
-    static void Guard(const char* what, const std::function<void()>& call);
+    static void Guard(const char* what, const std::function<void()>& call) { Debug::Guard(what, call); }
 
     Scheduler& Routines() const { return *scheduler_; }
     SceneRuntime& Scenes() const { return *scenes_; }
@@ -132,7 +133,10 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects_; }
 
 private:
+    class Host;  // what the lower layers ask of the runtime (Runtime.cpp)
+
     explicit Runtime(RuntimeOptions options);
+    void KeepAcrossLoads(Object* object);
     void Teardown();
     void RunPhase(FramePhase phase);
     void RunStarts();
@@ -151,6 +155,7 @@ private:
     };
 
     RuntimeOptions options_;
+    std::unique_ptr<Host> host_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Scheduler> scheduler_;

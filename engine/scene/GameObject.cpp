@@ -1,15 +1,13 @@
 #include "engine/scene/GameObject.h"
 
 #include "engine/core/Debug.h"
-#include "engine/runtime/MonoBehaviour.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
-#include "engine/runtime/internal/Scheduler.h"
+#include "engine/scene/internal/SceneHost.h"
 
 namespace Engine {
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
-    auto& runtime = Runtime::Instance();
+    auto& runtime = SceneHost::Current();
     auto* object = new GameObject();
     object->SetName(name);
     object->scene_ = parent ? parent->gameObject()->scene() : runtime.Scenes().Active();
@@ -28,7 +26,7 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
 }
 
 GameObject* GameObject::CreateDormant(const std::string& name, SceneHandle scene) {
-    auto& runtime = Runtime::Instance();
+    auto& runtime = SceneHost::Current();
     auto* object = new GameObject();
     object->SetName(name);
     object->scene_ = scene;
@@ -86,7 +84,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             else o->DeactivateComponent(c);
         }
         if (o && !now)  // routines stop with their object's activity, not with their component's enabled flag
-            for (auto& c : o->components_) Runtime::Instance().Routines().StopAll(c.get());
+            for (auto& c : o->components_) SceneHost::Current().StopRoutines(c.get());
     }
 }
 
@@ -101,21 +99,21 @@ void GameObject::CollectActivityChanges(bool parentActive, std::vector<std::pair
 void GameObject::ActivateComponent(Component* c) {
     if (!c->awoken_) {
         c->awoken_ = true;
-        Runtime::Guard("Awake", [c] { c->Awake(); });
+        Debug::Guard("Awake", [c] { c->Awake(); });
     }
     if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy_ && c->IsAlive()) {
         c->onEnableCalled_ = true;
-        Runtime::Instance().SetCallbacksActive(c, true);
-        Runtime::Guard("OnEnable", [c] { c->OnEnable(); });
-        if (!c->started_) Runtime::Instance().EnqueueStart(c);
+        SceneHost::Current().SetCallbacksActive(c, true);
+        Debug::Guard("OnEnable", [c] { c->OnEnable(); });
+        if (!c->started_) SceneHost::Current().EnqueueStart(c);
     }
 }
 
 void GameObject::DeactivateComponent(Component* c) {
     if (!c->onEnableCalled_) return;
     c->onEnableCalled_ = false;
-    Runtime::Instance().SetCallbacksActive(c, false);
-    Runtime::Guard("OnDisable", [c] { c->OnDisable(); });
+    SceneHost::Current().SetCallbacksActive(c, false);
+    Debug::Guard("OnDisable", [c] { c->OnDisable(); });
 }
 
 Component* GameObject::Attach(Component* component, uint32_t callbackMask) {
@@ -154,7 +152,7 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) 
     old->parent_ = nullptr;
     for (auto& c : components_)
         if (c.get() == old) {
-            Runtime::Instance().Forget(old);
+            SceneHost::Current().Forget(old);
             old->MarkDead();
             c.reset(fresh);
             break;
@@ -165,7 +163,7 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) 
 }
 
 GameObject* GameObject::Find(const std::string& nameOrPath) {
-    auto& scenes = Runtime::Instance().Scenes();
+    auto& scenes = SceneHost::Current().Scenes();
     size_t slash = nameOrPath.find('/');
     for (auto& scene : scenes.All()) {
         if (scene->handle == scenes.Templates()) continue;

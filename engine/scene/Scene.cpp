@@ -4,13 +4,18 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
-#include "engine/data/internal/DesignerData.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/internal/SceneFiles.h"
+#include "engine/scene/internal/SceneHost.h"
 
 namespace Engine {
 
 namespace {
-SceneRuntime& Scenes() { return Runtime::Instance().Scenes(); }
+SceneRuntime& Scenes() { return SceneHost::Current().Scenes(); }
+SceneFiles* installedFiles = nullptr;
+
+std::filesystem::path ScenePath(const std::string& name) {
+    return installedFiles ? installedFiles->ScenePath(name) : std::filesystem::path("Scenes") / (name + ".json");
+}
 const std::string kNoName;
 }  // namespace
 
@@ -79,7 +84,7 @@ Scene SceneManager::GetSceneAt(int index) {
 }
 
 bool SceneManager::SceneExists(const std::string& name) {
-    return !name.empty() && std::filesystem::is_regular_file(DesignerData::ScenePath(name));
+    return !name.empty() && std::filesystem::is_regular_file(ScenePath(name));
 }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
@@ -89,7 +94,7 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!SceneExists(name)) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded because it does not exist (" +
-                        DesignerData::ScenePath(name).string() + ")");
+                        ScenePath(name).string() + ")");
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>();
@@ -109,6 +114,9 @@ Event<Scene, Scene>& SceneManager::activeSceneChanged() { return Scenes().active
 Event<const std::string&, const std::string&>& SceneManager::sceneLoadFailed() { return Scenes().loadFailed; }
 
 // ---- SceneRuntime ------------------------------------------------------------------------
+
+SceneFiles* SceneFiles::Get() { return installedFiles; }
+void SceneFiles::Set(SceneFiles* files) { installedFiles = files; }
 
 SceneRuntime::SceneRuntime() {
     active_ = Create("Untitled", "");
@@ -211,7 +219,7 @@ void SceneRuntime::Unload(SceneHandle scene) {
     if (!d || scene == persistent_ || scene == templates_ || !d->loaded) return;
     auto roots = d->roots;
     for (GameObject* root : roots)
-        if (root->IsAlive()) Runtime::Instance().DestroyNow(root);
+        if (root->IsAlive()) SceneHost::Current().DestroyNow(root);
     d->loaded = false;
     unloaded.Invoke(Scene(scene));
     std::erase_if(scenes_, [scene](const auto& s) { return s->handle == scene; });
@@ -226,16 +234,24 @@ void SceneRuntime::Unload(SceneHandle scene) {
 }
 
 void SceneRuntime::Load(const PendingLoad& request) {
-    auto path = DesignerData::ScenePath(request.name);
-    DesignerData::Document document;
+    auto path = ScenePath(request.name);
+    std::shared_ptr<const void> document;
     std::string error;
+    if (!installedFiles) {
+        error = "Scene '" + request.name + "' couldn't be loaded: no designer-data reader installed "
+                "(Engine::RegisterTypes installs it)";
+        Debug::LogError(error);
+        loadFailed.Invoke(request.name, error);
+        request.operation->Finish(true, error);
+        return;
+    }
     if (request.name.empty() || !std::filesystem::is_regular_file(path)) {
         error = "Scene '" + request.name + "' couldn't be loaded: no file " + path.string();
-    } else if (!DesignerData::ReadDocument(path, document, error)) {
-        // error names the file and the JSON path
+    } else if (document = installedFiles->Read(path, error); !document && error.empty()) {
+        error = path.string() + ": couldn't be read";
     }
     if (!error.empty()) {
-        DesignerData::ReportError(error);
+        installedFiles->ReportError(error);
         loadFailed.Invoke(request.name, error);
         request.operation->Finish(true, error);
         return;
@@ -244,10 +260,10 @@ void SceneRuntime::Load(const PendingLoad& request) {
     // Build the new objects dormant first: a broken file leaves the loaded scenes as they were.
     SceneHandle target = Create(request.name, path.string());
     std::vector<GameObject*> roots;
-    if (!DesignerData::BuildObjects(document, target, roots, error)) {
-        DesignerData::ReportError(error);
+    if (!installedFiles->Build(document.get(), target, roots, error)) {
+        installedFiles->ReportError(error);
         for (GameObject* root : roots)
-            if (root->IsAlive()) Runtime::Instance().DestroyNow(root);
+            if (root->IsAlive()) SceneHost::Current().DestroyNow(root);
         std::erase_if(scenes_, [target](const auto& s) { return s->handle == target; });
         loadFailed.Invoke(request.name, error);
         request.operation->Finish(true, error);

@@ -4,7 +4,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
-#include "engine/runtime/Runtime.h"
+#include "engine/scene/internal/SceneHost.h"
 #include "engine/scene/Scene.h"
 
 namespace Engine {
@@ -130,7 +130,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Quaternion worldRotation = rotation();
     Vector3 worldScale = lossyScale();
 
-    auto& scenes = Runtime::Instance().Scenes();
+    auto& scenes = SceneHost::Current().Scenes();
     if (parent_) parent_->RemoveChild(this);
     else scenes.RemoveRoot(object);
     parent_ = parent;
@@ -153,7 +153,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     dirty_ = false;
     MarkDirty();
     object->UpdateActiveInHierarchy(!parent_ || parent_->gameObject()->activeInHierarchy());
-    for (auto& c : object->components()) Runtime::Guard("OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
+    for (auto& c : object->components()) Debug::Guard("OnTransformParentChanged", [&] { c->OnTransformParentChanged(); });
 }
 
 Transform* Transform::root() const {
@@ -172,12 +172,12 @@ int Transform::GetSiblingIndex() const {
         auto& siblings = parent_->children_;
         return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
     }
-    return Runtime::Instance().Scenes().RootIndex(gameObject());
+    return SceneHost::Current().Scenes().RootIndex(gameObject());
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) {
-        Runtime::Instance().Scenes().SetRootIndex(gameObject(), index);
+        SceneHost::Current().Scenes().SetRootIndex(gameObject(), index);
         return;
     }
     auto& siblings = parent_->children_;

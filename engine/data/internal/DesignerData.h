@@ -56,6 +56,10 @@ public:
     static GameObject* Clone(GameObject* original, Transform* parent, bool worldPositionStays);
     /// A dormant deep copy in `scene`, attached nowhere.
     static GameObject* CloneDormant(GameObject* original, SceneHandle scene);
+
+    /// Start-up (Engine::RegisterTypes): makes this reader the scene table's file reader
+    /// and the resource cache the runtime's asset owner. Idempotent.
+    static void Install();
 };
 
 }  // namespace Engine
