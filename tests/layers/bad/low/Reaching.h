@@ -1,0 +1,3 @@
+#pragma once
+// A lower-layer header that includes the layer above it: the check must refuse it.
+#include "high/High.h"

@@ -1,0 +1,3 @@
+#pragma once
+// A header of the lower layer of the fixture.
+struct Low {};
