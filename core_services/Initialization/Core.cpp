@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core_services/Assets/IAssetsService.h"
 #include "core_services/Initialization/PlaceholderServices.h"
 #include "core_services/Localization/ILocalizationService.h"
 #include "core_services/Threading/ComponentHostService.h"

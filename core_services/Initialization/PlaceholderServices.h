@@ -22,9 +22,6 @@ class IActivityService : public virtual ICoreService {};
 namespace Input {
 class IInputService : public virtual ICoreService {};
 }
-namespace Assets {
-class IAssetsService : public virtual ICoreService {};
-}
 namespace FilteredLoggerConfigurator {
 class ILoggerConfiguratorService : public virtual ICoreService {};
 }
@@ -47,9 +44,6 @@ class ActivityService final : public ImmediateAsyncService, public virtual IActi
 
 namespace Input {
 class InputService final : public ImmediateService, public virtual IInputService {};
-}
-namespace Assets {
-class AssetsService final : public ImmediateService, public virtual IAssetsService {};
 }
 namespace FilteredLoggerConfigurator {
 class LoggerConfiguratorService final : public ImmediateAsyncService, public virtual ILoggerConfiguratorService {};

@@ -1,5 +1,8 @@
 #include "core_services/Initialization/ServiceTypes.h"
 
+#include "core_services/Assets/AssetBundle.h"
+#include "core_services/Assets/AssetsConfig.h"
+#include "core_services/Assets/AssetsService.h"
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/PlaceholderServices.h"
 #include "core_services/Localization/BidiReorderer.h"
@@ -115,6 +118,7 @@ void RegisterServiceClasses(const std::vector<void (*)()>& scannedServices) {
         .Attribute(Requires())
         .Attribute(After({kLoggerConfigurator}));
     TypeRegistry::Class<Assets::AssetsService>("Pelmark.Assets.AssetsService")
+        .Base<CoreService>()
         .Implements<Assets::IAssetsService>()
         .Attribute(Requires());
 }
@@ -152,6 +156,7 @@ void RegisterComponentsAndRecords() {
         .Field<&LanguageBolder::thinThisLanguages>("thinThisLanguages");
     TypeRegistry::Class<FontAutoSizeDisabler>("FontAutoSizeDisabler").Base<Engine::MonoBehaviour>();
     RegisterLocalizationTypes();
+    Assets::Config::RegisterAssetsConfigTypes();
 }
 
 void ResetServiceState() {
@@ -161,6 +166,7 @@ void ResetServiceState() {
     GameCore::Localization::LocalizationController::Reset();
     Localization::BidiReorderer::SetShapingData({});
     Localization::SetDefaultFont(nullptr);
+    Assets::AssetBundle::UnloadAll();
 }
 
 const char kResetTag = 0;
