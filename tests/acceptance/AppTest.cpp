@@ -143,6 +143,31 @@ TEST(App, TheDeveloperPanelsLoadTheLevelAndRestartItAtTheNextChunk) {
     EXPECT_NE(run.out.find("level completed: World1_Level1"), std::string::npos) << run.out;
 }
 
+TEST(App, StartUpCleansTheAssetCache) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    auto temp = data / "persistent" / "Temp";
+    std::filesystem::create_directories(temp);
+    std::filesystem::create_directories(data / "persistent" / "AssetBundles");
+    auto write = [](const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; };
+    write(temp / "stale_1.meta", R"({"fileVersion":1,"mimeType":"image/png","fileExtension":".png","lastUseTime":"2000-01-01T00:00:00"})");
+    write(temp / "stale_1.png", "old");
+    write(temp / "fresh_2.meta", R"({"fileVersion":1,"mimeType":"image/png","fileExtension":".png","lastUseTime":"2999-01-01T00:00:00"})");
+    write(temp / "fresh_2.png", "new");
+    write(temp / "cut_3.download", "partial");
+    write(data / "persistent" / "AssetBundles" / "retired.meta", R"({"fileVersion":1,"fileExtension":""})");
+    write(data / "persistent" / "AssetBundles" / "retired", "unowned");
+
+    auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --frames 5", scratch.path);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "stale_1.png"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "stale_1.meta"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "cut_3.download"));
+    EXPECT_TRUE(std::filesystem::exists(temp / "fresh_2.png"));
+    EXPECT_FALSE(std::filesystem::exists(data / "persistent" / "AssetBundles" / "retired"));
+    EXPECT_EQ(run.err.find("[Error] Removed"), std::string::npos) << run.err;
+}
+
 TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
     Scratch scratch;
     auto assets = scratch.path / "assets";

@@ -445,3 +445,26 @@ TEST_F(AssetsServiceTest, AUseKeepsATemporaryFilePastItsDownloadDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AssetsServiceSample, TheShippedConfigurationReadsCompletely) {
+    Engine::TestWorld world(Engine::TestWorld::Assets::Project);
+    Pelmark::RegisterServiceTypes();
+    auto service = std::make_shared<AssetsService>();
+    service->Initialize();
+    auto node = service->ConfigNode();
+    EXPECT_EQ(node->timeout, 60000);
+    EXPECT_EQ(node->temporaryResourcesRetention, 7);
+    EXPECT_EQ(node->TemporaryResourcesRetentionSpan(), Engine::TimeSpan::FromDays(7));
+    ASSERT_EQ(node->resources.size(), 2u);
+    EXPECT_EQ(service->VariantUrl(node->resources[0].defaultVariant), "http://127.0.0.1:8080/promo/menu_background.png");
+    auto& intro = service->FindResource("Promo/Intro");
+    ASSERT_EQ(intro.variants.size(), 2u);
+    EXPECT_EQ(intro.variants[1].requiredVersion, 2u);
+    EXPECT_EQ(service->VariantUrl(service->GetVariant(intro, "sd")), "http://127.0.0.1:8081/promo/intro_sd.bundle");
+    EXPECT_EQ(intro.variants[0].resourceName, "promo_intro_hd");
+    EXPECT_FALSE(world.log().Contains(Engine::LogType::Error, "CoreAssets"));
+}
+
+}  // namespace
