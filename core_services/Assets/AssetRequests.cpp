@@ -117,6 +117,12 @@ void AssetFileDownloadRequest::Finish(bool successful, int statusCode, std::stri
 void AssetFileDownloadRequest::Complete(bool successful, int statusCode, std::string error) {
     Finish(successful, statusCode, std::move(error));
     auto self = shared_from_this();
+    // The transfer's handlers held this request alive while it ran.
+    if (download_) {
+        download_->DownloadProgressChangedTo.Clear();
+        download_->Succeded.Clear();
+        download_->Failed.Clear();
+    }
     const auto callbacks = successful ? std::exchange(succeeded_, {}) : std::exchange(failed_, {});
     succeeded_.clear();
     failed_.clear();
