@@ -21,7 +21,12 @@ void LoopbackServer::Start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Bound already: connections wait in the backlog until the loop runs.
+    // Bound already: connections wait in the backlog until the loop runs. A stop
+    // before the loop runs would be missed (the loop would then accept for ever),
+    // so wait for it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void LoopbackServer::Stop() {
