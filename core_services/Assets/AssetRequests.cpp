@@ -3,7 +3,7 @@
 #include "core_services/Assets/AssetsCache.h"
 #include "core_services/Web/FileDownloadRequest.h"
 #include "core_services/logging/Log.h"
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 
 namespace Pelmark::Assets {
 

@@ -14,8 +14,8 @@
 
 #include "core_services/Assets/AssetBundle.h"
 #include "core_services/Assets/TextureDecoder.h"
-#include "engine/Event.h"
-#include "engine/Object.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
 
 namespace Pelmark::Web {
 class FileDownloadRequest;

@@ -1,7 +1,7 @@
 #include "core_services/Assets/AssetsConfig.h"
 
 #include "core_services/Assets/AssetMetadata.h"
-#include "engine/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::Assets::Config {
 

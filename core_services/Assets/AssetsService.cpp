@@ -10,7 +10,7 @@
 #include "core_services/logging/Log.h"
 #include "core_services/utility/Application.h"
 #include "core_services/utility/FileUtility.h"
-#include "engine/Time.h"
+#include "engine/runtime/Time.h"
 
 namespace Pelmark::Assets {
 namespace {

@@ -35,7 +35,7 @@
 #include "core_services/Web/CoreWebClient.h"
 #include "core_services/Web/FileDownloaderStatusCode.h"
 #include "core_services/utility/FileUtility.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark::Web {
 

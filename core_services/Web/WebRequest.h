@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core_services/Web/CoreWebClient.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 
 namespace Pelmark::Web {
 

@@ -1,7 +1,7 @@
 #pragma once
-// A cpp-httplib server on 127.0.0.1 for download tests: routes are added before
-// Start; slow handlers wait on Released() so that the server always stops
-// promptly. Stops (and releases every waiting handler) when destroyed.
+// The platform's loopback server for download tests, with a request counter and
+// one request per connection (so that a stop never waits for an idle client
+// that keeps its connection).
 
 #include <httplib.h>
 
@@ -11,57 +11,31 @@
 #include <string>
 #include <thread>
 
+#include "platform/testing/LoopbackServer.h"
+
 namespace Testing {
 
 class LoopbackServer {
 public:
-    LoopbackServer() = default;
-    ~LoopbackServer() { Stop(); }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    httplib::Server& server() { return server_; }
-
-    /// Binds a free port on 127.0.0.1 and serves on a thread.
+    httplib::Server& server() { return server_.server(); }
     void Start() {
-        // One request per connection: a stop never waits for an idle kept-alive client.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.server().set_keep_alive_max_count(1);
+        server_.Start();
     }
-    void Stop() {
-        released_ = true;
-        if (thread_.joinable()) {
-            server_.stop();
-            thread_.join();
-        }
-    }
+    void Stop() { server_.Stop(); }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int port() const { return port_; }
-    /// Requests answered (or begun) so far.
+    /// Requests counted by the handlers so far.
     int Hits() const { return hits_.load(); }
     void CountHit() { ++hits_; }
-
-    /// Whether slow handlers must end now.
-    bool Released() const { return released_.load(); }
-    /// Sleeps up to `duration`, ending early once released; false when released.
+    /// Sleeps up to `duration`, less once the server stops; false when it stops.
     bool Pause(std::chrono::milliseconds duration) const {
-        const auto until = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < until) {
-            if (released_) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return !released_;
+        return server_.SleepUnlessStopping(static_cast<int>(duration.count()));
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    Platform::LoopbackServer server_;
     std::atomic<int> hits_{0};
-    std::atomic<bool> released_{false};
 };
 
 /// Runs `drain` every few milliseconds until `done` or `limit` passed; true when done.
