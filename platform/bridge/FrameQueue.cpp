@@ -8,6 +8,7 @@
 namespace Platform {
 
 FrameQueue::FrameQueue() {
+    if (!Engine::Runtime::Exists()) return;  // never make a runtime as a side effect
     auto& runtime = Engine::Runtime::Instance();
     frame_ = runtime.TimeData().frameCount;
     // First of the input phase: native answers are in place before this frame's input.
@@ -15,7 +16,7 @@ FrameQueue::FrameQueue() {
 }
 
 FrameQueue::~FrameQueue() {
-    if (Engine::Runtime::Exists()) Engine::Runtime::Instance().RemoveSystem(systemId_);
+    if (systemId_ != 0 && Engine::Runtime::Exists()) Engine::Runtime::Instance().RemoveSystem(systemId_);
 }
 
 void FrameQueue::Schedule(int frames, std::function<void()> action) {

@@ -9,8 +9,9 @@
 // escaping an action is logged as an engine error and the rest still run.
 //
 // Threading: Schedule may be called from any thread; actions run on the main
-// thread. Lifetime: attached to the runtime that exists when it is made; the
-// queue drops its actions when destroyed.
+// thread. Lifetime: attached to the runtime that exists when it is made (made
+// without one, it stays detached and runs nothing); the queue drops its
+// actions when destroyed.
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,8 @@ public:
     void Schedule(int frames, std::function<void()> action);
     /// Actions not run yet.
     size_t Pending() const;
+    /// Whether it runs at the frame boundaries of a runtime.
+    bool Attached() const { return systemId_ != 0; }
     /// The frame number of the last boundary that ran (0 before the first frame).
     int64_t Frame() const { return frame_; }
 

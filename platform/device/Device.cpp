@@ -50,7 +50,10 @@ std::vector<FakeNative*> DeviceFakes::All() {
 
 Device& Device::Current() {
     auto& device = CurrentDevice();
+    // A device made while no runtime ran (during a reset) is made again, with its
+    // profile, once a runtime runs.
     if (!device) Start(DeviceProfile{});
+    else if (!device->frames().Attached() && Engine::Runtime::Exists()) Start(DeviceProfile(device->profile()));
     return *device;
 }
 

@@ -13,6 +13,8 @@
 // the bus's Send, the frame queue's Schedule). Lifetime: one device per engine
 // runtime. Current() makes one from the default profile on first use; Start()
 // replaces it; it goes away when the runtime resets (Engine::Runtime::OnReset).
+// Making a device never starts a runtime: one made while none runs answers
+// nothing and is made again (same profile) by Current() once a runtime runs.
 
 #include <memory>
 #include <vector>

@@ -13,7 +13,10 @@
 
 namespace Platform {
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {}
+LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+    // Answers go out at once (headers and body are separate writes).
+    server_->set_tcp_nodelay(true);
+}
 
 LoopbackServer::~LoopbackServer() { Stop(); }
 

@@ -107,6 +107,30 @@ TEST(DeviceProfile, SampleProfileUnderAssetsLoads) {
     EXPECT_EQ(p->isoCountry, d.isoCountry);
 }
 
+TEST(Device, GoesWithTheRuntimeAndNeverStartsOne) {
+    {
+        PlatformHarness h;
+        h.Restart(DeviceProfile{}).fakes().locale.locale = NativeLocale{"xx", "YY"};
+    }
+    EXPECT_FALSE(Device::Exists());
+    Engine::Runtime::Reset();
+    Device& detached = Device::Current();  // as a reset handler might
+    EXPECT_FALSE(Engine::Runtime::Exists());
+    EXPECT_FALSE(detached.frames().Attached());
+    DeviceProfile profile;
+    profile.answerFrames = 7;
+    Device::Start(profile);  // still detached: keeps the profile for the next runtime
+    Engine::TestWorld world;
+    Device& attached = Device::Current();
+    EXPECT_TRUE(attached.frames().Attached());
+    EXPECT_EQ(attached.profile().answerFrames, 7);
+    bool answered = false;
+    attached.frames().Schedule(1, [&] { answered = true; });
+    world.Step();
+    EXPECT_TRUE(answered);
+    Device::Reset();
+}
+
 TEST(DeviceProfile, ProfileReachesTheFakes) {
     DeviceProfile profile;
     profile.trackingEnabled = false;
