@@ -241,7 +241,8 @@ void AssetsService::CancelAllDownloads() {
 void AssetsService::Mark(const std::string& key, const std::shared_ptr<AssetRequest>& request) {
     downloading_[key] = request;
     std::weak_ptr<AssetRequest> weak = request;
-    request->onReleased = [this, key, weak] {
+    request->onReleased = [this, alive = std::weak_ptr<int>(alive_), key, weak] {
+        if (alive.expired()) return;
         auto it = downloading_.find(key);
         if (it != downloading_.end() && it->second == weak.lock()) downloading_.erase(it);
     };
@@ -377,7 +378,7 @@ void AssetsService::LoadResource(Target target, const std::shared_ptr<AssetReque
         const std::string identifier = resource.identifier;
         download->StartDownload(
             [request](float value) { request->SetProgress(value); },
-            [this, request, identifier, label](const std::shared_ptr<IAssetFileDownloadRequest>& file) {
+            [request, identifier, label](const std::shared_ptr<IAssetFileDownloadRequest>& file) {
                 if (request->onReleased) std::exchange(request->onReleased, {})();
                 if (request->IsDone()) return;  // cancelled meanwhile
                 Log::InfoFormat("Loading resource \"{0}\"{1} from local cache...", identifier, label);
@@ -595,7 +596,8 @@ void AssetsService::DownloadTemporaryResource(const std::string& url, std::uint3
     auto download = MakeDownload(url, base, version);
     temporaryDownloads_[base] = download;
     std::weak_ptr<AssetFileDownloadRequest> weak = download;
-    download->onFinished = [this, base, weak] {
+    download->onFinished = [this, alive = std::weak_ptr<int>(alive_), base, weak] {
+        if (alive.expired()) return;
         auto it = temporaryDownloads_.find(base);
         if (it != temporaryDownloads_.end() && it->second == weak.lock()) temporaryDownloads_.erase(it);
     };
@@ -616,7 +618,7 @@ void AssetsService::LoadTemporaryResource(const std::string& url, std::uint32_t 
     request->SetState(AssetRequestState::Downloading);
     DownloadTemporaryResource(
         url, version, [request](float value) { request->SetProgress(value); },
-        [this, request](const std::shared_ptr<IAssetFileDownloadRequest>& file) {
+        [request](const std::shared_ptr<IAssetFileDownloadRequest>& file) {
             if (request->IsDone()) return;
             LoadFile(request, file->DestinationPath());
         },

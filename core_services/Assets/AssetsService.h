@@ -6,7 +6,8 @@
 // Start: reads "CoreAssets", then cleans the cache: partial downloads left by a
 // kill, cached configured files that no configured variant owns, and temporary
 // files not used for the retention ("temporaryResourcesRetention" days). The
-// cache is never trimmed by size. Stop leaves running downloads alone;
+// cache is never trimmed by size. Stop leaves running downloads alone (they
+// still complete into the cache and call back, also after the service is gone);
 // CancelAllDownloads cancels every variant being downloaded.
 //
 // A variant is marked from the start of its download until it ends; meanwhile
@@ -149,8 +150,8 @@ private:
     void DownloadVariant(Target target, Progress progress, DownloadCallback succeeded, DownloadCallback failed);
     void LoadResource(Target target, const std::shared_ptr<AssetRequest>& request);
     void LoadTemporaryResource(const std::string& url, std::uint32_t version, const std::shared_ptr<AssetRequest>& request);
-    void LoadFile(const std::shared_ptr<AssetRequest>& request, const std::string& fullPath);
-    void LoadBundleFile(const std::shared_ptr<BundleRequest>& request, const std::string& fullPath);
+    static void LoadFile(const std::shared_ptr<AssetRequest>& request, const std::string& fullPath);
+    static void LoadBundleFile(const std::shared_ptr<BundleRequest>& request, const std::string& fullPath);
     void CleanCache();
 
     std::shared_ptr<Config::AssetsConfigNode> node_;
@@ -158,6 +159,8 @@ private:
     std::vector<std::string> defaultVariants_;
     std::map<std::string, std::shared_ptr<AssetRequest>> downloading_;               ///< by resource and variant
     std::map<std::string, std::shared_ptr<AssetFileDownloadRequest>> temporaryDownloads_;  ///< by cache entry
+    /// Downloads outlive a stopped service; their bookkeeping checks this first.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace Pelmark::Assets

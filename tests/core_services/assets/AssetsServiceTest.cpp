@@ -468,3 +468,23 @@ TEST(AssetsServiceSample, TheShippedConfigurationReadsCompletely) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetsServiceTest, ADownloadOutlivesItsServiceAndStillFillsTheCache) {
+    std::optional<bool> ok;
+    {
+        auto service = Start();
+        service->DownloadTemporaryResource(server.Url("/media/logo.png"), 1, {}, [&](const auto&) { ok = true; },
+                                           [&](const auto&) { ok = false; });
+        auto load = service->LoadTexture("intro");
+        service->Deinitialize();
+    }
+    ASSERT_TRUE(WaitFor([&] { return ok.has_value(); }));
+    EXPECT_TRUE(*ok);
+    Drain(std::chrono::milliseconds(200));
+    auto restarted = Start();
+    EXPECT_TRUE(restarted->IsTemporaryResourceUpToDate(server.Url("/media/logo.png"), 1));
+}
+
+}  // namespace
