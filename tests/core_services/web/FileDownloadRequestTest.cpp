@@ -75,6 +75,10 @@ protected:
             res.status = 302;
             res.set_header("Location", "file:///etc/hostname");
         });
+        http.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/loop");
+        });
         // Headers and a length, then nothing until the test ends.
         http.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100, "text/plain", [this](std::size_t, std::size_t, httplib::DataSink&) {
@@ -191,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotFound", "/missing", 5000, 0, FileDownloaderStatusCode::BadWebRequest, "(404) NotFound"},
         FailureCase{"ServerError", "/broken", 5000, 0, FileDownloaderStatusCode::ServerError, "(500)"},
         FailureCase{"RedirectToAFileIsRefused", "/to-file", 5000, 0, FileDownloaderStatusCode::BadWebRequest, ""},
+        FailureCase{"EndlessRedirectsStop", "/loop", 5000, 0, FileDownloaderStatusCode::BadWebRequest, "redirect"},
         FailureCase{"StallAfterTheHeaders", "/stall", 1000, 0, FileDownloaderStatusCode::Timeout, "Request timed out."},
         FailureCase{"DripHitsTheOverallDeadline", "/drip", 5000, 2000, FileDownloaderStatusCode::Timeout,
                     "Request timed out."},
