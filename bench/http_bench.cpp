@@ -97,6 +97,19 @@ void ClientGets(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kGets);
 }
 
+/// The client's transfer alone, on the calling thread: what the worker hand-off costs shows beside ClientGets.
+void ClientBlockingGets(benchmark::State& state) {
+    std::string url = Server().Url("/1k");
+    Platform::HttpClient client;
+    for (auto _ : state) {
+        for (int i = 0; i < kGets; ++i) {
+            auto r = client.SendBlocking(Platform::HttpRequest::Get(url));
+            if (r.body.size() != kSmall) state.SkipWithError("short body");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kGets);
+}
+
 size_t Discard(char*, size_t size, size_t count, void* user) {
     *static_cast<size_t*>(user) += size * count;
     return size * count;
@@ -181,6 +194,7 @@ void CurlToolDownload(benchmark::State& state) {
 }
 
 BENCHMARK(ClientGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ClientBlockingGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(LibcurlGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(CurlToolGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ClientDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -208,11 +208,14 @@ Engine::Task<HttpResponse> HttpClient::SendAsync(HttpRequest request) {
 }
 
 HttpResponse HttpClient::SendBlocking(const HttpRequest& request) {
-    CURL* curl = curl_easy_init();
+    // One handle per calling thread, so that its connections are reused.
+    struct ThreadHandle {
+        CURL* curl = curl_easy_init();
+        ~ThreadHandle() { curl_easy_cleanup(curl); }
+    };
+    thread_local ThreadHandle handle;
     detail::TransferState state;
-    HttpResponse response = Perform(curl, request, &state);
-    curl_easy_cleanup(curl);
-    return response;
+    return Perform(handle.curl, request, &state);
 }
 
 void HttpClient::WorkerLoop() {

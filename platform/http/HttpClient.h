@@ -84,7 +84,8 @@ public:
     HttpTransfer Send(HttpRequest request, Completion completion);
     /// As Send; the task completes on the main thread with the response (it never throws).
     Engine::Task<HttpResponse> SendAsync(HttpRequest request);
-    /// Runs the transfer on the calling thread and returns its response (workers, tools).
+    /// Runs the transfer on the calling thread and returns its response (workers,
+    /// tools); each calling thread keeps its connections for its next transfers.
     HttpResponse SendBlocking(const HttpRequest& request);
 
 private:

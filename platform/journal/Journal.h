@@ -3,8 +3,8 @@
 // frame, the game time, the native class and method (as the binding table names
 // them), the arguments and the consent statuses at that moment. Tests query it;
 // the app writes it as JSON lines (`flarnow --journal FILE`), one object a call:
-//   {"frame": 812, "time": 13.52, "target": "com.tollane.privacy.PrivacyPopup",
-//    "method": "ShowTosAndPrivacyPolicyPopup", "args": [...],
+//   {"frame": 812, "time": 13.52, "target": "<native class>",
+//    "method": "<method>", "args": [...],
 //    "consent": {"PrivacyPolicy": "Granted", "Analytics": "Unknown", ...}}
 //
 // Threading: Record and the queries may be called from any thread.

@@ -8,7 +8,7 @@
 
 namespace Platform {
 
-/// com.qel.vorinandroidnative.Utils (through its instance()).
+/// The publisher's device utility (through its instance()).
 class IDeviceUtils {
 public:
     virtual ~IDeviceUtils() = default;
@@ -26,15 +26,15 @@ struct DisplayMetrics {
     int heightPixels = 0;
 };
 
-/// The engine's current activity (android.app.Activity) and what it hands out.
+/// The engine's current activity and the package and window managers it hands out.
 class IActivity {
 public:
     virtual ~IActivity() = default;
-    /// getPackageManager().getLaunchIntentForPackage(package) != null: the app is installed.
+    /// Whether the package manager has a launch intent for `package`: the app is installed.
     virtual bool HasLaunchIntentForPackage(const std::string& package) = 0;
-    /// getWindowManager().getDefaultDisplay().getMetrics(...)
+    /// The default display's metrics, from the window manager.
     virtual DisplayMetrics GetDisplayMetrics() = 0;
-    /// startActivity(new Intent(action))
+    /// Starts an activity for an intent with `action` ("android.settings.WIFI_SETTINGS").
     virtual void StartActivity(const std::string& action) = 0;
 };
 

@@ -18,7 +18,7 @@ using BundleValue = std::variant<std::string, bool, int32_t, int64_t, float, dou
 /// An analytics bundle, entries in order.
 using Bundle = std::vector<std::pair<std::string, BundleValue>>;
 
-/// com.tollane.sdk.firebase.core.Analytics
+/// The analytics plug-in.
 class IFirebaseAnalytics {
 public:
     static constexpr const char* kReceiver = "FirebaseManager";
@@ -41,7 +41,7 @@ struct RemoteConfigEntry {
     std::string value;
 };
 
-/// com.tollane.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig (its instance).
+/// The remote-configuration plug-in (its instance).
 /// Results arrive as messages to kReceiver: OnInitializeSucceeded, OnInitializeFailed,
 /// ConfigInitialized(text), OnFetchSucceeded, OnForceFetchSucceeded, OnFetchFailed,
 /// ConfigLoadFailed(text), ConfigJsonReceiver(json).
@@ -60,7 +60,7 @@ public:
 
 using CustomKeyValue = std::variant<std::string, int, float, bool>;
 
-/// com.tollane.sdk.firebase.FCrashlytics
+/// The crash-report plug-in.
 class ICrashReporting {
 public:
     virtual ~ICrashReporting() = default;
@@ -73,7 +73,7 @@ public:
     virtual void CrashTest() = 0;
 };
 
-/// com.tollane.plugins.firebase.messaging.TLFirebaseMessagingService
+/// The push-message plug-in.
 class IPushMessaging {
 public:
     static constexpr const char* kTokenMessage = "OnTokenFetchSucceeded";

@@ -23,7 +23,7 @@ struct ImpressionData {
 // ---- MoPub shape -------------------------------------------------------------
 
 struct MediatedNetworkConfig {
-    std::string adapterClass;                    ///< "com.mopub.mobileads.AppLovinAdapterConfiguration"
+    std::string adapterClass;                    ///< the network adapter's configuration class
     std::map<std::string, std::string> settings;  ///< network key -> value
 };
 
@@ -143,7 +143,7 @@ public:
 
 // ---- Huawei ads --------------------------------------------------------------
 
-/// com.tollane.plugins.huawei.ads.HuaweiAds (its instance). Callbacks arrive as
+/// The Huawei ads plug-in (its instance). Callbacks arrive as
 /// messages through the MessageBus to the proxy object named at Initialize:
 /// OnInterstitialLoaded, OnInterstitialFailedToLoad(code), OnInterstitialShown, OnInterstitialFailedToShow(code),
 /// OnInterstitialClosed, OnInterstitialClicked, OnRewardedLoaded,

@@ -59,7 +59,7 @@ struct NativeLocale {
     std::string country;   ///< as the device gives it ("BR"); may be empty
 };
 
-/// java.util.Locale: the device's default locale.
+/// The device's default locale.
 class ILocale {
 public:
     virtual ~ILocale() = default;

@@ -19,7 +19,7 @@ public:
     virtual void SetAdvertiserTrackingEnabled(bool enabled) = 0;
 };
 
-/// com.facebook.ads.AdSettings
+/// The audience network's advert settings.
 class IAudienceNetworkSettings {
 public:
     virtual ~IAudienceNetworkSettings() = default;

@@ -8,7 +8,7 @@
 // OnBannerClicked, OnBannerOverriden, OnBannerUnloaded, each with the advert
 // id), the interstitial to "core_CrossPromo_Interstitials" (OnAdShown,
 // OnAdFailedToShow, OnAdClicked, OnAdHidden). The rewarded view calls its
-// listener (com.tollane.crosspromotion.WebViewAdEventListner) with
+// listener with
 // (advert id, event id, data): "shown" "true"|"false", "click" "", "hidden"
 // "true"|"false" (reward granted).
 //
@@ -37,7 +37,7 @@ public:
                                   const std::string& displayContent) = 0;
 };
 
-/// com.tollane.crosspromotion.WebViewAdEventListner
+/// The listener a rewarded view reports to.
 class IWebViewAdEventListener {
 public:
     virtual ~IWebViewAdEventListener() = default;
