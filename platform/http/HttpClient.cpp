@@ -300,6 +300,7 @@ HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detai
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ctx);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, request.decompress ? "" : nullptr);
 
     HeaderList headers;
     for (const auto& [name, value] : request.headers)

@@ -72,6 +72,9 @@ struct HttpRequest {
     /// Called on the transfer's worker thread whenever more body bytes arrived:
     /// (bytes so far, expected total or -1 when the server did not say).
     std::function<void(int64_t received, int64_t total)> progress;
+    /// Asks for a compressed answer (every encoding libcurl decodes) and hands
+    /// over the decoded body.
+    bool decompress = false;
 
     static HttpRequest Get(std::string url) {
         HttpRequest r;
