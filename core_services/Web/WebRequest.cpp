@@ -86,6 +86,7 @@ bool WebRequest::Build(Platform::HttpRequest& out, std::string& error) const {
     }
     out.method = method == "POST" ? Platform::HttpMethod::Post : Platform::HttpMethod::Get;
     out.url = Url;
+    out.decompress = AutomaticDecompression;
     if (payload && payload->AttachToUri()) {
         out.url += payload->Payload();
     } else if (payload) {

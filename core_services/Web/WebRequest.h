@@ -79,6 +79,8 @@ public:
     int TimeoutMs = 60000;
     std::string Authorization;
     std::vector<std::pair<std::string, std::string>> Headers;
+    /// Asks for a compressed answer (gzip, deflate, ...); ResponseText is decoded.
+    bool AutomaticDecompression = false;
     bool DispatchEventsInMainThread;
 
     /// Queues the request; false when it was refused at once (then Failed was raised).

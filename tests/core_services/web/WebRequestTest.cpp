@@ -2,6 +2,7 @@
 // GET and POST against a loopback server.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core_services/Threading/ThreadUtility.h"
 #include "core_services/Web/WebRequest.h"
@@ -36,6 +37,20 @@ private:
     std::string text_;
 };
 
+std::string Gzip(const std::string& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(compressBound(text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 class WebRequestTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -50,6 +65,14 @@ protected:
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
         http.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        http.Get("/packed", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos) {
+                res.set_content("plain", "text/plain");
+                return;
+            }
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(Gzip(std::string(1000, 'z')), "text/plain");
+        });
         server.Start();
     }
 
@@ -82,6 +105,16 @@ TEST_F(WebRequestTest, APostSendsThePayloadAsTheBody) {
     auto request = WebRequest::Create(server.Url("/echo"), std::make_shared<TextPayload>(R"({"n":1})"));
     EXPECT_EQ(Run(request), "SE");
     EXPECT_EQ(request->ResponseText(), R"(application/json|{"n":1})");
+}
+
+TEST_F(WebRequestTest, AutomaticDecompressionAsksForACompressedAnswerAndDecodesIt) {
+    auto packed = WebRequest::Create(server.Url("/packed"));
+    packed->AutomaticDecompression = true;
+    EXPECT_EQ(Run(packed), "SE");
+    EXPECT_EQ(packed->ResponseText(), std::string(1000, 'z'));
+    auto plain = WebRequest::Create(server.Url("/packed"));
+    EXPECT_EQ(Run(plain), "SE");
+    EXPECT_EQ(plain->ResponseText(), "plain") << "no compressed answer unless asked";
 }
 
 TEST_F(WebRequestTest, AnErrorAnswerFailsWithItsStatus) {
