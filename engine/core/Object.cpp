@@ -1,10 +1,10 @@
 #include "engine/core/Object.h"
 
 #include <atomic>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Assert.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/internal/ObjectOwner.h"
 
@@ -36,20 +36,24 @@ Object::~Object() { life_->object = nullptr; }
 const TypeInfo* Object::GetType() const { return TypeRegistry::TypeOf(*this); }
 
 void Object::Destroy(Object* object) {
+    ENGINE_MAIN_THREAD();
     if (object && object->IsAlive()) ObjectOwner::Current().QueueDestroy(object, -1);
 }
 
 void Object::Destroy(Object* object, float delaySeconds) {
+    ENGINE_MAIN_THREAD();
     if (!object || !object->IsAlive()) return;
     ObjectOwner& owner = ObjectOwner::Current();
     owner.QueueDestroy(object, owner.ScaledTime() + delaySeconds);
 }
 
 void Object::DestroyImmediate(Object* object) {
+    ENGINE_MAIN_THREAD();
     if (object && object->IsAlive()) ObjectOwner::Current().DestroyNow(object);
 }
 
 void Object::DontDestroyOnLoad(Object* object) {
+    ENGINE_MAIN_THREAD();
     if (!object || !object->IsAlive()) return;
     ObjectOwner::Current().DontDestroyOnLoad(object);
 }

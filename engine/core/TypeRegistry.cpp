@@ -1,5 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 
+#include "engine/core/Assert.h"
+
 #include <deque>
 
 #include "engine/core/Object.h"
@@ -128,6 +130,7 @@ const std::string* TypeInfo::EnumName(int64_t value) const {
 }
 
 TypeInfo& TypeRegistry::Add(std::type_index id, std::string fullName, bool& isNew) {
+    ENGINE_MAIN_THREAD();
     auto& data = Data();
     if (auto it = data.byId.find(id); it != data.byId.end()) {
         TypeInfo& existing = *it->second;

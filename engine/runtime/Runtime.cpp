@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime/Application.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -87,6 +88,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), mainThr
     Random::InitState(static_cast<int>(options_.randomSeed));
     host_ = std::make_unique<Host>(*this);
     ObjectOwner::SetCurrent(host_.get());
+    Contract::SetMainThread(mainThread_);
 }
 
 Runtime::~Runtime() {

@@ -1,5 +1,6 @@
 #include "engine/scene/GameObject.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/internal/SceneHost.h"
@@ -7,6 +8,7 @@
 namespace Engine {
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
+    ENGINE_MAIN_THREAD();
     auto& runtime = SceneHost::Current();
     auto* object = new GameObject();
     object->SetName(name);
@@ -26,6 +28,7 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
 }
 
 GameObject* GameObject::CreateDormant(const std::string& name, SceneHandle scene) {
+    ENGINE_MAIN_THREAD();
     auto& runtime = SceneHost::Current();
     auto* object = new GameObject();
     object->SetName(name);
@@ -61,6 +64,7 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetActive(bool value) {
+    ENGINE_MAIN_THREAD();
     if (activeSelf_ == value) return;
     activeSelf_ = value;
     Transform* parent = transform_->parent();
@@ -117,6 +121,7 @@ void GameObject::DeactivateComponent(Component* c) {
 }
 
 Component* GameObject::Attach(Component* component, uint32_t callbackMask) {
+    ENGINE_MAIN_THREAD();
     component->gameObject_ = this;
     component->callbackMask_ = callbackMask;
     components_.emplace_back(component);
@@ -202,6 +207,7 @@ const std::string& Component::ObjectName() const {
 }
 
 void Component::SetEnabled(bool value) {
+    ENGINE_MAIN_THREAD();
     if (enabled_ == value) return;
     enabled_ = value;
     if (!gameObject_ || !gameObject_->activeInHierarchy()) return;

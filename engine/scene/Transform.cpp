@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/internal/SceneHost.h"
@@ -120,6 +121,7 @@ void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    ENGINE_MAIN_THREAD();
     if (parent == parent_) return;
     if (parent && parent->IsChildOf(this)) {
         Debug::LogError("Cannot make '" + ObjectName() + "' a child of its own descendant.");
