@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -30,19 +32,37 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::SetIsTrigger(bool value) {
+    ENGINE_MAIN_THREAD();
     if (isTrigger_ == value) return;
     isTrigger_ = value;
     ShapeChanged();
 }
 
 void Collider::SetSharedMaterial(PhysicMaterial* material) {
+    ENGINE_MAIN_THREAD();
     sharedMaterial_ = material;
     ShapeChanged();
 }
 
 void Collider::ShapeChanged() {
+    ENGINE_MAIN_THREAD();
     shapeDirty_ = true;
     if (world_) world_->MarkDirty();
+}
+
+bool Collider::AcceptPose() {
+    Transform* t = transform();
+    if (PhysicsChecks::Finite(t->position()) && PhysicsChecks::Finite(t->rotation()) &&
+        PhysicsChecks::Finite(t->lossyScale())) {
+        refusedPose_ = false;
+        return true;
+    }
+    if (!refusedPose_)
+        Debug::LogError("Collider of '" + ObjectName() +
+                        "': refused a non-finite position, rotation or scale of its transform; the physics uses none of it "
+                        "until they are finite");
+    refusedPose_ = true;
+    return false;
 }
 
 void Collider::OnEnable() { PhysicsWorld::Get().Add(this); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/scene/Component.h"
 #include "engine/data/Resources.h"
 #include "engine/math/Math.h"
@@ -63,6 +64,9 @@ protected:
     virtual float Volume(const Vector3& scale) const = 0;
     /// Call after a change of size, centre or mesh.
     void ShapeChanged();
+    /// Whether the transform's pose and scale are finite; logs once (until they are
+    /// again) when not, and the collider stays out of the physics world meanwhile.
+    bool AcceptPose();
 
 private:
     friend class PhysicsWorld;
@@ -80,6 +84,7 @@ private:
     size_t worldIndex_ = 0;
     bool shapeDirty_ = true;
     bool attachDirty_ = true;
+    bool refusedPose_ = false;
     float volume_ = 0;
     Vector3 builtScale_;
     Matrix4x4 syncedMatrix_;            // the transform the Bullet pose was taken from
@@ -90,9 +95,19 @@ private:
 class BoxCollider : public Collider {
 public:
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; ShapeChanged(); }
+    void SetCenter(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "center", value)) {
+            center_ = value;
+            ShapeChanged();
+        }
+    }
     Vector3 size() const { return size_; }
-    void SetSize(const Vector3& value) { size_ = value; ShapeChanged(); }
+    void SetSize(const Vector3& value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "size", value)) {
+            size_ = value;
+            ShapeChanged();
+        }
+    }
 
 protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool onDynamicBody) override;
@@ -108,9 +123,19 @@ private:
 class SphereCollider : public Collider {
 public:
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; ShapeChanged(); }
+    void SetCenter(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "center", value)) {
+            center_ = value;
+            ShapeChanged();
+        }
+    }
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; ShapeChanged(); }
+    void SetRadius(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "radius", value)) {
+            radius_ = value;
+            ShapeChanged();
+        }
+    }
 
 protected:
     std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale, bool onDynamicBody) override;
@@ -127,11 +152,26 @@ private:
 class CapsuleCollider : public Collider {
 public:
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; ShapeChanged(); }
+    void SetCenter(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "center", value)) {
+            center_ = value;
+            ShapeChanged();
+        }
+    }
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; ShapeChanged(); }
+    void SetRadius(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "radius", value)) {
+            radius_ = value;
+            ShapeChanged();
+        }
+    }
     float height() const { return height_; }
-    void SetHeight(float value) { height_ = value; ShapeChanged(); }
+    void SetHeight(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "height", value)) {
+            height_ = value;
+            ShapeChanged();
+        }
+    }
     int direction() const { return direction_; }
     void SetDirection(int value) { direction_ = value; ShapeChanged(); }
 

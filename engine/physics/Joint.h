@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/scene/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -56,21 +57,40 @@ public:
     void SetConnectedBody(Rigidbody* body) { connectedBody_ = body; Changed(); }
     /// Anchor in the object's local space.
     Vector3 anchor() const { return anchor_; }
-    void SetAnchor(const Vector3& value) { anchor_ = value; Changed(); }
+    void SetAnchor(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "anchor", value)) {
+            anchor_ = value;
+            Changed();
+        }
+    }
     /// Primary axis (the joint's x) in the object's local space.
     Vector3 axis() const { return axis_; }
-    void SetAxis(const Vector3& value) { axis_ = value; Changed(); }
+    void SetAxis(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "axis", value)) {
+            axis_ = value;
+            Changed();
+        }
+    }
     /// Anchor in the connected body's local space (world space without one).
     Vector3 connectedAnchor() const { return connectedAnchor_; }
-    void SetConnectedAnchor(const Vector3& value) { connectedAnchor_ = value; Changed(); }
+    void SetConnectedAnchor(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "connected anchor", value)) {
+            connectedAnchor_ = value;
+            Changed();
+        }
+    }
     /// When set, connectedAnchor is computed so that both anchors meet when the constraint is built.
     bool autoConfigureConnectedAnchor() const { return autoConfigureConnectedAnchor_; }
     void SetAutoConfigureConnectedAnchor(bool value) { autoConfigureConnectedAnchor_ = value; Changed(); }
     /// Limits in N and N·m; infinity (the default) never breaks.
     float breakForce() const { return breakForce_; }
-    void SetBreakForce(float value) { breakForce_ = value; }
+    void SetBreakForce(float value) {
+        if (PhysicsChecks::AcceptNonNegativeOrInfinity(this, "break force", value)) breakForce_ = value;
+    }
     float breakTorque() const { return breakTorque_; }
-    void SetBreakTorque(float value) { breakTorque_ = value; }
+    void SetBreakTorque(float value) {
+        if (PhysicsChecks::AcceptNonNegativeOrInfinity(this, "break torque", value)) breakTorque_ = value;
+    }
     /// Whether the two bodies still collide with each other (default false).
     bool enableCollision() const { return enableCollision_; }
     void SetEnableCollision(bool value) { enableCollision_ = value; Changed(); }
@@ -78,9 +98,13 @@ public:
     bool enablePreprocessing() const { return enablePreprocessing_; }
     void SetEnablePreprocessing(bool value) { enablePreprocessing_ = value; }
     float massScale() const { return massScale_; }
-    void SetMassScale(float value) { massScale_ = value; }
+    void SetMassScale(float value) {
+        if (PhysicsChecks::AcceptPositive(this, "mass scale", value)) massScale_ = value;
+    }
     float connectedMassScale() const { return connectedMassScale_; }
-    void SetConnectedMassScale(float value) { connectedMassScale_ = value; }
+    void SetConnectedMassScale(float value) {
+        if (PhysicsChecks::AcceptPositive(this, "connected mass scale", value)) connectedMassScale_ = value;
+    }
 
     /// Force and torque (about the anchor) the joint applied in the last step.
     Vector3 currentForce() const { return currentForce_; }

@@ -1,5 +1,8 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Assert.h"
+#include "engine/core/Debug.h"
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/scene/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/internal/PhysicsWorld.h"
@@ -10,11 +13,26 @@ namespace Engine {
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
 
 Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity; }
-void Physics::SetGravity(const Vector3& value) { PhysicsWorld::Get().SetGravity(value); }
+void Physics::SetGravity(const Vector3& value) {
+    ENGINE_MAIN_THREAD();
+    if (!PhysicsChecks::Finite(value)) {
+        Debug::LogError("Physics: refused a non-finite gravity (" + std::to_string(value.x) + ", " +
+                        std::to_string(value.y) + ", " + std::to_string(value.z) + ")");
+        return;
+    }
+    PhysicsWorld::Get().SetGravity(value);
+}
 
 bool Physics::autoSimulation() { return PhysicsWorld::Get().autoSimulation; }
 void Physics::SetAutoSimulation(bool value) { PhysicsWorld::Get().autoSimulation = value; }
-void Physics::Simulate(float step) { PhysicsWorld::Get().Step(step); }
+void Physics::Simulate(float step) {
+    ENGINE_MAIN_THREAD();
+    if (!(PhysicsChecks::Finite(step) && step >= 0)) {
+        Debug::LogError("Physics: refused a simulation step of " + std::to_string(step) + " s (must be finite and >= 0)");
+        return;
+    }
+    PhysicsWorld::Get().Step(step);
+}
 
 bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
 void Physics::SetQueriesHitTriggers(bool value) { PhysicsWorld::Get().queriesHitTriggers = value; }

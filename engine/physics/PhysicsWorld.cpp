@@ -157,8 +157,9 @@ void PhysicsWorld::Add(Rigidbody* body) {
     body->worldIndex_ = bodies_.size();
     bodies_.push_back(body);
     Transform* t = body->transform();
-    body->syncedPosition_ = t->position();
-    body->syncedRotation_ = t->rotation();
+    bool finite = body->AcceptPose(t->position(), t->rotation());
+    body->syncedPosition_ = finite ? t->position() : Vector3::Zero();
+    body->syncedRotation_ = finite ? t->rotation() : Quaternion::Identity();
     body->massDirty_ = true;
     body->UpdateMassProperties();
     body->body_->setUserIndex2(body->gameObject()->layer());
@@ -262,6 +263,10 @@ void PhysicsWorld::Unplace(Collider* c) {
 void PhysicsWorld::Place(Collider* c, Rigidbody* body) {
     Unplace(c);
     ForgetPairs(c);
+    if (!c->AcceptPose()) {
+        c->attachDirty_ = true;  // placed once its transform is finite again
+        return;
+    }
     c->attachDirty_ = false;
     Transform* t = c->transform();
     // The shape is rebuilt after the old one left Bullet (a mesh owns its triangles).
@@ -432,10 +437,16 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
 
 void PhysicsWorld::SyncFromTransforms() {
     for (Collider* c : colliders_) {
+        if (c->attachDirty_) {
+            // Left out while its transform was not finite: placed once it is.
+            if (c->AcceptPose()) Place(c, c->body_);
+            continue;
+        }
         if (!c->shape_) continue;
         Transform* t = c->transform();
         const Matrix4x4& m = t->localToWorldMatrix();
         if (m == c->syncedMatrix_ && (!c->object_ || c->object_->getUserIndex2() == c->gameObject()->layer())) continue;
+        if (!c->AcceptPose()) continue;
         c->syncedMatrix_ = m;
         Vector3 scale = t->lossyScale();
         if (!(Vector3::Distance(scale, c->builtScale_) < 1e-5f)) {

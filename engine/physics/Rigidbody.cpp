@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
+#include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 
 namespace Engine {
@@ -12,6 +15,7 @@ namespace {
 bool Has(RigidbodyConstraints set, RigidbodyConstraints flag) {
     return (static_cast<int>(set) & static_cast<int>(flag)) != 0;
 }
+using PhysicsChecks::AcceptFinite;
 }  // namespace
 
 Rigidbody::Rigidbody() {
@@ -123,7 +127,20 @@ void Rigidbody::ApplyFlags() {
     b.setGravity(ToBt(useGravity_ && !isKinematic_ ? g : Vector3::Zero()));
 }
 
+bool Rigidbody::AcceptPose(const Vector3& position, const Quaternion& rotation) {
+    if (PhysicsChecks::Finite(position) && PhysicsChecks::Finite(rotation)) {
+        refusedPose_ = false;
+        return true;
+    }
+    if (!refusedPose_)
+        Debug::LogError("Rigidbody of '" + ObjectName() +
+                        "': refused a non-finite position or rotation of its transform; the body keeps its last pose");
+    refusedPose_ = true;
+    return false;
+}
+
 void Rigidbody::Teleport(const Vector3& position, const Quaternion& rotation) {
+    if (!AcceptPose(position, rotation)) return;
     syncedPosition_ = position;
     syncedRotation_ = rotation;
     body_->setCenterOfMassTransform(btTransform(ToBt(rotation), ToBt(position + rotation * centerOfMass_)));
@@ -167,6 +184,7 @@ void Rigidbody::ApplyPendingAndDrag(float step) {
 Vector3 Rigidbody::velocity() const { return FromBt(body_->getLinearVelocity()); }
 
 void Rigidbody::SetVelocity(const Vector3& value) {
+    if (!AcceptFinite(this, "velocity", value)) return;
     body_->setLinearVelocity(ToBt(value));
     if (value != Vector3::Zero() && !isKinematic_) body_->activate();
 }
@@ -174,23 +192,40 @@ void Rigidbody::SetVelocity(const Vector3& value) {
 Vector3 Rigidbody::angularVelocity() const { return FromBt(body_->getAngularVelocity()); }
 
 void Rigidbody::SetAngularVelocity(const Vector3& value) {
+    if (!AcceptFinite(this, "angular velocity", value)) return;
     body_->setAngularVelocity(ToBt(value));
     if (value != Vector3::Zero() && !isKinematic_) body_->activate();
 }
 
+void Rigidbody::SetDrag(float value) {
+    if (PhysicsChecks::AcceptNonNegative(this, "drag", value)) drag_ = value;
+}
+
+void Rigidbody::SetAngularDrag(float value) {
+    if (PhysicsChecks::AcceptNonNegative(this, "angular drag", value)) angularDrag_ = value;
+}
+
+void Rigidbody::SetInterpolation(RigidbodyInterpolation value) {
+    ENGINE_MAIN_THREAD();
+    interpolation_ = value;
+}
+
 void Rigidbody::SetUseGravity(bool value) {
+    ENGINE_MAIN_THREAD();
     useGravity_ = value;
     ApplyFlags();
     if (!isKinematic_ && world_) body_->activate();
 }
 
 void Rigidbody::SetMass(float value) {
-    mass_ = std::max(value, 1e-7f);
+    if (!PhysicsChecks::AcceptPositive(this, "mass", value)) return;
+    mass_ = value;
     massDirty_ = true;
     if (world_) world_->MarkDirty();
 }
 
 void Rigidbody::SetIsKinematic(bool value) {
+    ENGINE_MAIN_THREAD();
     if (isKinematic_ == value) return;
     isKinematic_ = value;
     if (world_) world_->Readd(this);
@@ -198,6 +233,7 @@ void Rigidbody::SetIsKinematic(bool value) {
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints value) {
+    ENGINE_MAIN_THREAD();
     constraints_ = value;
     ApplyFlags();
 }
@@ -215,6 +251,7 @@ Quaternion Rigidbody::rotation() const {
 }
 
 void Rigidbody::SetPosition(const Vector3& value) {
+    if (!AcceptFinite(this, "position", value)) return;
     transform()->SetPosition(value);
     if (!world_) return;
     RefreshWorld();
@@ -222,6 +259,7 @@ void Rigidbody::SetPosition(const Vector3& value) {
 }
 
 void Rigidbody::SetRotation(const Quaternion& value) {
+    if (!AcceptFinite(this, "rotation", value)) return;
     transform()->SetRotation(value);
     if (!world_) return;
     RefreshWorld();
@@ -234,6 +272,7 @@ Vector3 Rigidbody::centerOfMass() const {
 }
 
 void Rigidbody::SetCenterOfMass(const Vector3& local) {
+    if (!AcceptFinite(this, "centre of mass", local)) return;
     automaticCenterOfMass_ = false;
     centerOfMass_ = local;
     massDirty_ = true;
@@ -241,6 +280,7 @@ void Rigidbody::SetCenterOfMass(const Vector3& local) {
 }
 
 void Rigidbody::ResetCenterOfMass() {
+    ENGINE_MAIN_THREAD();
     automaticCenterOfMass_ = true;
     massDirty_ = true;
     if (world_) world_->MarkDirty();
@@ -262,6 +302,7 @@ Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
 }
 
 void Rigidbody::Sleep() {
+    ENGINE_MAIN_THREAD();
     if (!world_ || isKinematic_) return;
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
@@ -270,6 +311,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
+    ENGINE_MAIN_THREAD();
     if (!isKinematic_) body_->activate(true);
 }
 
@@ -280,6 +322,7 @@ bool Rigidbody::IsSleeping() const {
 // ---- forces -------------------------------------------------------------------------------
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    if (!AcceptFinite(this, "force", force)) return;
     switch (mode) {
         case ForceMode::Force: linearScaled_.perStep += force; break;
         case ForceMode::Impulse: linearScaled_.instant += force; break;
@@ -289,6 +332,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    if (!AcceptFinite(this, "torque", torque)) return;
     switch (mode) {
         case ForceMode::Force: angularScaled_.perStep += torque; break;
         case ForceMode::Impulse: angularScaled_.instant += torque; break;
@@ -298,6 +342,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
+    if (!AcceptFinite(this, "force", force) || !AcceptFinite(this, "force position", position)) return;
     AddForce(force, mode);
     AddTorque(Vector3::Cross(position - worldCenterOfMass(), force), mode);
 }
@@ -308,6 +353,11 @@ void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTo
 
 void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float radius,
                                   float upwardsModifier, ForceMode mode) {
+    if (!AcceptFinite(this, "explosion force", explosionForce) ||
+        !AcceptFinite(this, "explosion position", explosionPosition) ||
+        !PhysicsChecks::AcceptNonNegative(this, "explosion radius", radius) ||
+        !AcceptFinite(this, "explosion upwards modifier", upwardsModifier))
+        return;
     Vector3 origin = explosionPosition - Vector3(0, upwardsModifier, 0);
     Vector3 offset = worldCenterOfMass() - origin;
     float distance = offset.Magnitude();

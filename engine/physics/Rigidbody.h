@@ -50,9 +50,11 @@ public:
     Vector3 angularVelocity() const override;
     void SetAngularVelocity(const Vector3& value) override;
     float drag() const override { return drag_; }
-    void SetDrag(float value) override { drag_ = value < 0 ? 0 : value; }
+    /// 1/s, finite and >= 0 (other values are refused with an error line).
+    void SetDrag(float value) override;
     float angularDrag() const override { return angularDrag_; }
-    void SetAngularDrag(float value) override { angularDrag_ = value < 0 ? 0 : value; }
+    /// 1/s, finite and >= 0.
+    void SetAngularDrag(float value) override;
     bool isKinematic() const override { return isKinematic_; }
     bool useGravity() const override { return useGravity_; }
     void SetUseGravity(bool value) override;
@@ -73,12 +75,13 @@ public:
                            float upwardsModifier = 0, ForceMode mode = ForceMode::Force);
 
     // ---- settings ----
+    /// kg, finite and > 0.
     void SetMass(float value);
     void SetIsKinematic(bool value);
     RigidbodyConstraints constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints value);
     RigidbodyInterpolation interpolation() const { return interpolation_; }
-    void SetInterpolation(RigidbodyInterpolation value) { interpolation_ = value; }
+    void SetInterpolation(RigidbodyInterpolation value);
     /// Teleports the body (and its transform) at once.
     void SetPosition(const Vector3& value);
     void SetRotation(const Quaternion& value);
@@ -128,10 +131,14 @@ private:
     void Teleport(const Vector3& position, const Quaternion& rotation);
     Vector3 WorldInverseInertiaTimes(const Vector3& v) const;
 
+    /// Accepts a pose for the Bullet body: false (logged once until the pose is finite
+    /// again) when the transform holds a non-finite position or rotation.
+    bool AcceptPose(const Vector3& position, const Quaternion& rotation);
+
     // designer fields
-    float mass_ = 1;
-    float drag_ = 0;
-    float angularDrag_ = 0.05f;
+    float mass_ = 1;            ///< kg, > 0
+    float drag_ = 0;            ///< 1/s, >= 0
+    float angularDrag_ = 0.05f; ///< 1/s, >= 0
     bool useGravity_ = true;
     bool isKinematic_ = false;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
@@ -148,6 +155,7 @@ private:
     size_t worldIndex_ = 0;
     bool massDirty_ = true;
     Pending linearScaled_, linearDirect_, angularScaled_, angularDirect_;
+    bool refusedPose_ = false;
     Vector3 syncedPosition_;
     Quaternion syncedRotation_;
 };

@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsChecks.h"
 
 namespace Engine {
 
@@ -42,17 +43,29 @@ public:
     WheelCollider();
 
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; }
+    void SetCenter(const Vector3& value) {
+        if (PhysicsChecks::AcceptFinite(this, "center", value)) center_ = value;
+    }
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; }
+    void SetRadius(float value) {
+        if (PhysicsChecks::AcceptPositive(this, "radius", value)) radius_ = value;
+    }
     float mass() const { return mass_; }
-    void SetMass(float value) { mass_ = value; }
+    void SetMass(float value) {
+        if (PhysicsChecks::AcceptPositive(this, "mass", value)) mass_ = value;
+    }
     float wheelDampingRate() const { return wheelDampingRate_; }
-    void SetWheelDampingRate(float value) { wheelDampingRate_ = value; }
+    void SetWheelDampingRate(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "wheel damping rate", value)) wheelDampingRate_ = value;
+    }
     float suspensionDistance() const { return suspensionDistance_; }
-    void SetSuspensionDistance(float value) { suspensionDistance_ = value; }
+    void SetSuspensionDistance(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "suspension distance", value)) suspensionDistance_ = value;
+    }
     float forceAppPointDistance() const { return forceAppPointDistance_; }
-    void SetForceAppPointDistance(float value) { forceAppPointDistance_ = value; }
+    void SetForceAppPointDistance(float value) {
+        if (PhysicsChecks::AcceptFinite(this, "force application distance", value)) forceAppPointDistance_ = value;
+    }
     const JointSpring& suspensionSpring() const { return suspensionSpring_; }
     void SetSuspensionSpring(const JointSpring& value) { suspensionSpring_ = value; }
     const WheelFrictionCurve& forwardFriction() const { return forwardFriction_; }
@@ -60,12 +73,18 @@ public:
     const WheelFrictionCurve& sidewaysFriction() const { return sidewaysFriction_; }
     void SetSidewaysFriction(const WheelFrictionCurve& value) { sidewaysFriction_ = value; }
     float motorTorque() const { return motorTorque_; }
-    void SetMotorTorque(float value) { motorTorque_ = value; }
+    void SetMotorTorque(float value) {
+        if (PhysicsChecks::AcceptFinite(this, "motor torque", value)) motorTorque_ = value;
+    }
     float brakeTorque() const { return brakeTorque_; }
-    void SetBrakeTorque(float value) { brakeTorque_ = value; }
+    void SetBrakeTorque(float value) {
+        if (PhysicsChecks::AcceptNonNegative(this, "brake torque", value)) brakeTorque_ = value;
+    }
     /// Degrees about the wheel's up axis.
     float steerAngle() const { return steerAngle_; }
-    void SetSteerAngle(float value) { steerAngle_ = value; }
+    void SetSteerAngle(float value) {
+        if (PhysicsChecks::AcceptFinite(this, "steer angle", value)) steerAngle_ = value;
+    }
     /// The body's mass shared among its enabled wheels, set each step.
     float sprungMass() const { return sprungMass_; }
 

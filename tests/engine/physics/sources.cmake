@@ -1,4 +1,5 @@
 # Test sources of this area (paths relative to tests/engine/).
 set(ENGINE_PHYSICS_TEST_SOURCES
   physics/PhysicsTest.cpp
+  physics/PhysicsValuesTest.cpp
 )
