@@ -134,6 +134,14 @@ struct TypeInfo {
     void* (*fromObject)(Object*) = nullptr;          // Object-derived: the object's address as this type
     uint32_t callbackMask = 0;                        // components: the per-frame callbacks overridden
 
+    /// Checks of fields, run by the designer-data loader after it read an object of
+    /// this type: each names a field and tells what is wrong with its value ("" when fine).
+    struct FieldCheck {
+        std::string field;
+        std::function<std::string(const void* owner)> check;
+    };
+    std::vector<FieldCheck> checks;  // own checks, registration order
+
     /// The namespace part of the full name ("" when none) and the last segment.
     std::string Namespace() const;
     std::string ShortName() const;
@@ -385,6 +393,20 @@ public:
         f.markers = std::move(markers);
         f.address = [](void* owner) -> void* { return &(static_cast<T*>(owner)->*Member); };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// A check of the registered field `name` (bound to `Member`), run by the
+    /// designer-data loader after it read an object of T: `rule(value)` returns what
+    /// is wrong with the value ("" when it is fine); the loader reports it with the
+    /// file and the field's JSON path, like any other designer-data error.
+    template <auto Member, typename Rule>
+    Builder& Check(std::string name, Rule rule) {
+        using Traits = detail::MemberTraits<Member>;
+        static_assert(std::is_base_of_v<typename Traits::Class, T>, "field of another type");
+        if (!isNew_) return *this;
+        info_.checks.push_back({std::move(name), [rule](const void* owner) -> std::string {
+                                    return rule(static_cast<const T*>(owner)->*Member);
+                                }});
         return *this;
     }
     /// A non-public field (read by designer data and by JSON only when marked).

@@ -162,6 +162,15 @@ bool ReadRecord(BuildContext& ctx, const json& j, const TypeInfo& type, void* ad
         if (!field) return ctx.Fail(path + "." + it.key(), "no field '" + it.key() + "' in " + type.fullName);
         if (!ReadValue(ctx, it.value(), *field->type, fieldAddress, path + "." + it.key())) return false;
     }
+    // The checks the type (and its bases) registered for their fields.
+    void* at = address;
+    for (const TypeInfo* t = &type; t && at; t = t->base) {
+        for (const auto& check : t->checks) {
+            std::string problem = check.check(at);
+            if (!problem.empty()) return ctx.Fail(path + "." + check.field, problem);
+        }
+        at = t->toBase ? t->toBase(at) : nullptr;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsChecks.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 
@@ -84,7 +85,11 @@ void RegisterPhysicsTypes() {
         .Field<&Rigidbody::constraints_>("constraints")
         .Field<&Rigidbody::interpolation_>("interpolation")
         .Field<&Rigidbody::automaticCenterOfMass_>("automaticCenterOfMass")
-        .Field<&Rigidbody::centerOfMass_>("centerOfMass");
+        .Field<&Rigidbody::centerOfMass_>("centerOfMass")
+        .Check<&Rigidbody::mass_>("mass", [](float v) { return PhysicsChecks::PositiveRule(v); })
+        .Check<&Rigidbody::drag_>("drag", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&Rigidbody::angularDrag_>("angularDrag", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&Rigidbody::centerOfMass_>("centerOfMass", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); });
 
     R::Class<Collider>("Engine.Collider")
         .Base<Component>()
@@ -94,17 +99,24 @@ void RegisterPhysicsTypes() {
     R::Class<BoxCollider>("Engine.BoxCollider")
         .Base<Collider>()
         .Field<&BoxCollider::center_>("center")
-        .Field<&BoxCollider::size_>("size");
+        .Field<&BoxCollider::size_>("size")
+        .Check<&BoxCollider::center_>("center", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&BoxCollider::size_>("size", [](const Vector3& v) { return PhysicsChecks::NonNegativeRule(v); });
     R::Class<SphereCollider>("Engine.SphereCollider")
         .Base<Collider>()
         .Field<&SphereCollider::center_>("center")
-        .Field<&SphereCollider::radius_>("radius");
+        .Field<&SphereCollider::radius_>("radius")
+        .Check<&SphereCollider::center_>("center", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&SphereCollider::radius_>("radius", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
     R::Class<CapsuleCollider>("Engine.CapsuleCollider")
         .Base<Collider>()
         .Field<&CapsuleCollider::center_>("center")
         .Field<&CapsuleCollider::radius_>("radius")
         .Field<&CapsuleCollider::height_>("height")
-        .Field<&CapsuleCollider::direction_>("direction");
+        .Field<&CapsuleCollider::direction_>("direction")
+        .Check<&CapsuleCollider::center_>("center", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&CapsuleCollider::radius_>("radius", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&CapsuleCollider::height_>("height", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
     R::Class<MeshCollider>("Engine.MeshCollider")
         .Base<Collider>()
         .Field<&MeshCollider::convex_>("convex")
@@ -123,7 +135,16 @@ void RegisterPhysicsTypes() {
         .Field<&WheelCollider::sidewaysFriction_>("sidewaysFriction")
         .Field<&WheelCollider::motorTorque_>("motorTorque")
         .Field<&WheelCollider::brakeTorque_>("brakeTorque")
-        .Field<&WheelCollider::steerAngle_>("steerAngle");
+        .Field<&WheelCollider::steerAngle_>("steerAngle")
+        .Check<&WheelCollider::center_>("center", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelCollider::radius_>("radius", [](float v) { return PhysicsChecks::PositiveRule(v); })
+        .Check<&WheelCollider::mass_>("mass", [](float v) { return PhysicsChecks::PositiveRule(v); })
+        .Check<&WheelCollider::wheelDampingRate_>("wheelDampingRate", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&WheelCollider::suspensionDistance_>("suspensionDistance",
+                                                    [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&WheelCollider::motorTorque_>("motorTorque", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelCollider::brakeTorque_>("brakeTorque", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&WheelCollider::steerAngle_>("steerAngle", [](float v) { return PhysicsChecks::FiniteRule(v); });
 
     R::Class<Joint>("Engine.Joint")
         .Base<Component>()
@@ -138,7 +159,14 @@ void RegisterPhysicsTypes() {
         .Field<&Joint::enableCollision_>("enableCollision")
         .Field<&Joint::enablePreprocessing_>("enablePreprocessing")
         .Field<&Joint::massScale_>("massScale")
-        .Field<&Joint::connectedMassScale_>("connectedMassScale");
+        .Field<&Joint::connectedMassScale_>("connectedMassScale")
+        .Check<&Joint::anchor_>("anchor", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&Joint::axis_>("axis", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&Joint::connectedAnchor_>("connectedAnchor", [](const Vector3& v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&Joint::breakForce_>("breakForce", [](float v) { return PhysicsChecks::NonNegativeOrInfinityRule(v); })
+        .Check<&Joint::breakTorque_>("breakTorque", [](float v) { return PhysicsChecks::NonNegativeOrInfinityRule(v); })
+        .Check<&Joint::massScale_>("massScale", [](float v) { return PhysicsChecks::PositiveRule(v); })
+        .Check<&Joint::connectedMassScale_>("connectedMassScale", [](float v) { return PhysicsChecks::PositiveRule(v); });
     using J = ConfigurableJoint;
     R::Class<J>("Engine.ConfigurableJoint")
         .Base<Joint>()

@@ -53,6 +53,56 @@ TEST_F(DesignerFiles, SceneErrorsNameTheFileAndTheJsonPath) {
     EXPECT_TRUE(Journal().empty());  // no half-built scene came alive
 }
 
+TEST_F(DesignerFiles, RegisteredFieldChecksAreToldWithTheFileAndTheJsonPath) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Gauge", "fields": { "level": 2 } } ] } ] })",
+         "objects[0].components[0].fields.level: must be in [0, 1]"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.Rigidbody", "fields": { "mass": -1 } } ] } ] })",
+         "objects[0].components[0].fields.mass: must be a finite number > 0"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.Rigidbody", "fields": { "mass": 0 } } ] } ] })",
+         "fields.mass: must be a finite number > 0"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.Rigidbody", "fields": { "drag": -0.5 } } ] } ] })",
+         "objects[0].components[0].fields.drag: must be a finite number >= 0"},
+        {R"({ "objects": [ { "children": [ { "components": [ { "type": "Engine.SphereCollider", "fields": { "radius": -1 } } ] } ] } ] })",
+         "objects[0].children[0].components[0].fields.radius: must be a finite number >= 0"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.BoxCollider", "fields": { "size": [1, -2, 1] } } ] } ] })",
+         "fields.size: must be finite numbers >= 0"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.WheelCollider", "fields": { "brakeTorque": -10 } } ] } ] })",
+         "fields.brakeTorque: must be a finite number >= 0"},
+    };
+    for (const auto& c : cases) {
+        world.log().Clear();
+        std::string error = LoadSceneError(c.json);
+        EXPECT_NE(error.find("Broken.json: "), std::string::npos) << c.json;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_TRUE(world.log().Contains(LogType::Error, c.expected)) << c.expected;
+    }
+}
+
+TEST_F(DesignerFiles, ValuesWithinTheCheckedRangesLoad) {
+    EXPECT_EQ(LoadSceneError(R"({ "objects": [ { "name": "Rig", "components": [
+        { "type": "Tests.Gauge", "fields": { "level": 1 } },
+        { "type": "Engine.Rigidbody", "fields": { "mass": 2.5, "drag": 0 } } ] } ] })"),
+              "");
+    GameObject* rig = GameObject::Find("Rig");
+    ASSERT_NE(rig, nullptr);
+    EXPECT_FLOAT_EQ(rig->GetComponent<EngineTests::Gauge>()->level, 1);
+    EXPECT_EQ(world.log().Count(LogType::Error), 0u);
+}
+
+TEST_F(DesignerFiles, DesignerAssetFieldChecksFailTheLoadWithTheFileAndThePath) {
+    world.WriteAsset("Resources/Configs/Heavy.json", R"({ "type": "Tests.Tuning", "name": "Heavy", "fields": { "weight": 0 } })");
+    world.WriteAsset("Resources/Configs/Light.json", R"({ "type": "Tests.Tuning", "name": "Light", "fields": { "weight": 0.5 } })");
+    EXPECT_EQ(Resources::Load("Configs/Heavy"), nullptr);
+    EXPECT_TRUE(world.log().Contains(LogType::Error, "Heavy.json: fields.weight: must be > 0"));
+    auto* light = Resources::Load<EngineTests::Tuning>("Configs/Light");
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->weight, 0.5f);
+}
+
 TEST_F(DesignerFiles, FailedLoadLeavesTheCurrentSceneAlone) {
     world.WriteAsset("Scenes/Good.json", R"({ "objects": [ { "name": "Kept" } ] })");
     SceneManager::LoadScene("Good");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/DesignerEvent.h"
+#include "engine/data/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/core/TypeRegistry.h"
@@ -49,6 +50,18 @@ private:
     void Note(const char* what) { Journal().push_back((label.empty() ? ObjectName() : label) + "." + what); }
 };
 
+/// A component whose field has a registered designer-data check (level in [0, 1]).
+class Gauge : public Engine::MonoBehaviour {
+public:
+    float level = 0.5f;  ///< fraction, [0, 1]
+};
+
+/// A designer asset whose field has a registered check (weight > 0).
+class Tuning : public Engine::ScriptableObject {
+public:
+    float weight = 1;  ///< kg, > 0
+};
+
 /// A second type, for lookups by type.
 class Marker : public Engine::MonoBehaviour {
 public:
@@ -69,6 +82,14 @@ inline void RegisterProbeTypes() {
         .Method<&Probe::Ping>("Ping")
         .Method<&Probe::Add>("Add");
     TypeRegistry::Class<Marker>("Tests.Marker").Base<Engine::MonoBehaviour>().Field<&Marker::value>("value");
+    TypeRegistry::Class<Gauge>("Tests.Gauge")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&Gauge::level>("level")
+        .Check<&Gauge::level>("level", [](float v) { return v >= 0 && v <= 1 ? "" : "must be in [0, 1]"; });
+    TypeRegistry::Class<Tuning>("Tests.Tuning")
+        .Base<Engine::ScriptableObject>()
+        .Field<&Tuning::weight>("weight")
+        .Check<&Tuning::weight>("weight", [](float v) { return v > 0 ? "" : "must be > 0"; });
 }
 
 }  // namespace EngineTests
