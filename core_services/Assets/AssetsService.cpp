@@ -431,7 +431,24 @@ void FinishBundle(const std::shared_ptr<BundleRequest>& request, const std::shar
     request->Finish(false);
 }
 
+/// Finishes a bundle request whose loading routine ends without an outcome (its
+/// host went away while the framework stopped), so that no caller waits for ever.
+struct FinishWhenAbandoned {
+    std::shared_ptr<BundleRequest> request;
+    std::shared_ptr<AssetBundle::CreateRequest> load;
+    ~FinishWhenAbandoned() {
+        if (request->IsDone()) return;
+        load->Abandon();
+        try {
+            request->Finish(false);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("A bundle request's finished callback failed: ") + e.what());
+        }
+    }
+};
+
 Engine::Routine LoadBundleSteps(std::shared_ptr<BundleRequest> request, std::shared_ptr<AssetBundle::CreateRequest> load) {
+    FinishWhenAbandoned guard{request, load};
     while (!load->Step()) {
         request->SetProgress(load->progress);
         co_await Engine::Wait::NextFrame();

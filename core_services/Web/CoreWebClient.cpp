@@ -6,9 +6,9 @@ namespace Pelmark::Web {
 
 CoreWebClient::CoreWebClient(int timeoutMs) : timeoutMs_(std::max(1, timeoutMs)) {}
 
-Platform::HttpClient& CoreWebClient::Shared() {
-    static Platform::HttpClient client([] {
-        Platform::HttpClientOptions options;
+::Platform::HttpClient& CoreWebClient::Shared() {
+    static ::Platform::HttpClient client([] {
+        ::Platform::HttpClientOptions options;
         options.followRedirects = true;
         options.maxRedirects = 10;
         options.workers = Workers();
@@ -20,20 +20,20 @@ Platform::HttpClient& CoreWebClient::Shared() {
     return client;
 }
 
-bool CoreWebClient::SendAsync(Platform::HttpRequest request, int totalMs, Completion completion) {
+bool CoreWebClient::SendAsync(::Platform::HttpRequest request, int totalMs, Completion completion) {
     {
         std::lock_guard lock(mutex_);
         if (busy_) return false;
         busy_ = true;
     }
-    Platform::HttpTimeouts limits;
+    ::Platform::HttpTimeouts limits;
     limits.connect = std::chrono::milliseconds(timeoutMs_);
     limits.total = std::chrono::milliseconds(std::max(1, totalMs));
     limits.lowSpeedBytes = 1;
     limits.lowSpeedTime = std::chrono::seconds(std::max(1, (timeoutMs_ + 999) / 1000));
     request.timeouts = limits;
     auto transfer = Shared().Send(std::move(request), [this, completion = std::move(completion)](
-                                                          const Platform::HttpResponse& response) {
+                                                          const ::Platform::HttpResponse& response) {
         {
             std::lock_guard lock(mutex_);
             last_ = response;
@@ -66,7 +66,7 @@ std::string CoreWebClient::ResponseHeader(std::string_view name) const {
     return last_.Header(name);
 }
 
-Platform::TransportFailure CoreWebClient::LastFailure() const {
+::Platform::TransportFailure CoreWebClient::LastFailure() const {
     std::lock_guard lock(mutex_);
     return last_.failure;
 }

@@ -24,7 +24,7 @@ namespace Pelmark::Web {
 
 class CoreWebClient {
 public:
-    using Completion = std::function<void(const Platform::HttpResponse&)>;
+    using Completion = std::function<void(const ::Platform::HttpResponse&)>;
     using Progress = std::function<void(std::int64_t received, std::int64_t total)>;
 
     explicit CoreWebClient(int timeoutMs);
@@ -35,7 +35,7 @@ public:
 
     /// Starts `request` with this client's limits (`totalMs` for the whole transfer,
     /// > 0); false (nothing started) while another transfer of this client runs.
-    bool SendAsync(Platform::HttpRequest request, int totalMs, Completion completion);
+    bool SendAsync(::Platform::HttpRequest request, int totalMs, Completion completion);
     /// Cancels the running transfer (it completes with TransportFailure::Cancelled).
     void CancelAsync();
     bool IsBusy() const;
@@ -44,19 +44,19 @@ public:
     /// ("" when absent), the transport failure and its text.
     int LastStatusCode() const;
     std::string ResponseHeader(std::string_view name) const;
-    Platform::TransportFailure LastFailure() const;
+    ::Platform::TransportFailure LastFailure() const;
     std::string LastError() const;
 
     /// The workers' client (transfers at once: Workers()).
-    static Platform::HttpClient& Shared();
+    static ::Platform::HttpClient& Shared();
     static constexpr int Workers() { return 8; }
 
 private:
     int timeoutMs_;
     mutable std::mutex mutex_;
     bool busy_ = false;
-    Platform::HttpTransfer transfer_;
-    Platform::HttpResponse last_;
+    ::Platform::HttpTransfer transfer_;
+    ::Platform::HttpResponse last_;
 };
 
 }  // namespace Pelmark::Web

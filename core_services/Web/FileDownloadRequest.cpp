@@ -121,14 +121,14 @@ void FileDownloadRequest::CancelDownload() {
 
 void FileDownloadRequest::Run() {
     const std::string partial = destinationPath_ + kPartialSuffix;
-    Platform::HttpRequest request;
+    ::Platform::HttpRequest request;
     request.url = fileUrl_;
     request.destination = partial;
     auto self = shared_from_this();
     request.progress = [this, self](std::int64_t received, std::int64_t total) { ReportProgress(received, total); };
     const int total = TotalTimeoutMs > 0 ? TotalTimeoutMs : 10 * TimeoutMs();
-    const bool started = client_.SendAsync(std::move(request), total, [this, self, partial](const Platform::HttpResponse& response) {
-        using Platform::TransportFailure;
+    const bool started = client_.SendAsync(std::move(request), total, [this, self, partial](const ::Platform::HttpResponse& response) {
+        using ::Platform::TransportFailure;
         const auto discard = [&partial] { ::unlink(partial.c_str()); };
         if (cancelled_.load() || response.failure == TransportFailure::Cancelled) {
             discard();

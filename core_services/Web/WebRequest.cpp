@@ -77,14 +77,14 @@ std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::shared_ptr<
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(payload)));
 }
 
-bool WebRequest::Build(Platform::HttpRequest& out, std::string& error) const {
+bool WebRequest::Build(::Platform::HttpRequest& out, std::string& error) const {
     std::string method = Method.empty() ? (payload ? payload->DefaultMethod() : "GET") : Method;
     std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return std::toupper(c); });
     if (method != "GET" && method != "POST") {
         error = "The method '" + method + "' is not supported.";
         return false;
     }
-    out.method = method == "POST" ? Platform::HttpMethod::Post : Platform::HttpMethod::Get;
+    out.method = method == "POST" ? ::Platform::HttpMethod::Post : ::Platform::HttpMethod::Get;
     out.url = Url;
     out.decompress = AutomaticDecompression;
     if (payload && payload->AttachToUri()) {
@@ -137,7 +137,7 @@ bool WebRequest::Send() {
         Log::ErrorFormat("Unhandled exception with request ({0})", Url);
         return false;
     }
-    Platform::HttpRequest request;
+    ::Platform::HttpRequest request;
     std::string error;
     if (!Build(request, error)) {
         Finish({}, std::move(error));
@@ -146,7 +146,7 @@ bool WebRequest::Send() {
     sized_ = std::make_unique<CoreWebClient>(TimeoutMs);
     auto self = shared_from_this();
     const bool started = sized_->SendAsync(std::move(request), std::max(1, TimeoutMs) * 10,
-                                           [self](const Platform::HttpResponse& response) {
+                                           [self](const ::Platform::HttpResponse& response) {
                                                std::string failure;
                                                if (response.IsTransportFailure()) failure = response.error;
                                                else if (!response.Succeeded())
@@ -158,7 +158,7 @@ bool WebRequest::Send() {
     return started;
 }
 
-void WebRequest::Finish(const Platform::HttpResponse& response, std::string error) {
+void WebRequest::Finish(const ::Platform::HttpResponse& response, std::string error) {
     {
         std::lock_guard lock(mutex_);
         response_ = response;

@@ -93,12 +93,12 @@ public:
 
 private:
     explicit WebRequest(std::string url, std::shared_ptr<IWebRequestPayload> payload);
-    bool Build(Platform::HttpRequest& out, std::string& error) const;
-    void Finish(const Platform::HttpResponse& response, std::string error);
+    bool Build(::Platform::HttpRequest& out, std::string& error) const;
+    void Finish(const ::Platform::HttpResponse& response, std::string error);
 
     std::unique_ptr<CoreWebClient> sized_;
     mutable std::mutex mutex_;
-    Platform::HttpResponse response_;
+    ::Platform::HttpResponse response_;
     std::string error_;
 };
 

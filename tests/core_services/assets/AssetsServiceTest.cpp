@@ -10,6 +10,7 @@
 
 #include "assets/ImageFiles.h"
 #include "core_services/Assets/AssetsService.h"
+#include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
 #include "core_services/Threading/ThreadUtility.h"
 #include "core_services/Web/WebRequest.h"
@@ -485,6 +486,38 @@ TEST_F(AssetsServiceTest, ADownloadOutlivesItsServiceAndStillFillsTheCache) {
     Drain(std::chrono::milliseconds(200));
     auto restarted = Start();
     EXPECT_TRUE(restarted->IsTemporaryResourceUpToDate(server.Url("/media/logo.png"), 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssetsServiceInTheCore, ABundleStillLoadingWhenTheCoreStopsFinishesWithoutABundle) {
+    Engine::TestWorld world;
+    Pelmark::RegisterServiceTypes();
+    world.WriteAsset("Resources/Core/config.json",
+                     R"({"diagnostics":{"throwExceptions":false},"CoreAssets":{"resources":[{"identifier":"film",)"
+                     R"("defaultVariant":{"streamingAssetsPath":"film.bundle"}}]}})");
+    world.WriteAsset("StreamingAssets/film.bundle", std::string(3 << 20, 'f'));
+    bool started = false;
+    Pelmark::Core::Initialize([&](bool ok) { started = ok; });
+    ASSERT_TRUE(started);
+    auto assets = Pelmark::Core::Assets();
+    ASSERT_TRUE(std::dynamic_pointer_cast<AssetsService>(assets)) << "the facade starts the real service";
+
+    int finished = 0;
+    auto request = assets->LoadBundle("film", [&](BundleRequest&) { ++finished; }, {});
+    world.Step();
+    ASSERT_FALSE(request->IsDone()) << "three steps of one megabyte each";
+    EXPECT_GT(request->Progress(), 0.f);
+    Pelmark::Core::Deinitialize();
+    world.Step(3);
+
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_FALSE(request->IsSuccessful());
+    EXPECT_FALSE(request->Bundle);
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
 }  // namespace
