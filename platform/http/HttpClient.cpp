@@ -178,16 +178,8 @@ HttpTransfer HttpClient::Send(HttpRequest request, Completion completion) {
                                  post ? nlohmann::json::array({request.url, request.body})
                                       : nlohmann::json::array({request.url}));
     }
-    if (!IsHttpUrl(request.url)) {
-        // Refused before any I/O; still answered later on the main thread, never inside Send.
-        HttpResponse response;
-        response.failure = TransportFailure::UnsupportedUrl;
-        response.error = "only http and https addresses can be requested";
-        response.url = request.url;
-        state->finished = true;
-        Deliver(std::move(completion), std::move(response));
-        return HttpTransfer(state);
-    }
+    // A refused address goes through a worker as well (Perform refuses it before
+    // any I/O), so that no dispatcher ever sees a completion inside Send.
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {

@@ -5,9 +5,10 @@
 //
 // Threading: Send and SendAsync may be called from any thread. Transfers run on
 // the client's worker threads (a few, each reusing its connections). The
-// completion reaches the main thread through the client's dispatcher (the
-// engine's main-thread queue unless set), never inside Send: even a refused
-// address completes later. Progress callbacks run on the worker thread.
+// completion is handed by the worker to the client's dispatcher (the engine's
+// main-thread queue unless set: then it runs on the main thread in a later
+// frame), never inside Send: even a refused address completes from a worker.
+// Progress callbacks run on the worker thread.
 //
 // Addresses: only http and https, redirects included; any other scheme
 // (file:, ftp:, data:, a bare path) fails with UnsupportedUrl before any I/O.

@@ -137,6 +137,19 @@ TEST_F(Http, OnlyHttpAndHttpsAreRequestedAndRefusalsMakeNoRequest) {
         EXPECT_FALSE(got->error.empty());
     }
     EXPECT_EQ(raw.accepted(), 0);
+    // Also with a dispatcher that runs completions at once: never inside Send.
+    HttpClientOptions inlineOptions;
+    inlineOptions.dispatcher = [](std::function<void()> action) { action(); };
+    HttpClient inlineClient(inlineOptions);
+    std::atomic<bool> answered{false}, onCaller{true};
+    const auto caller = std::this_thread::get_id();
+    inlineClient.Send(HttpRequest::Get("ftp://127.0.0.1:" + port + "/x"), [&](const HttpResponse& r) {
+        EXPECT_EQ(r.failure, TransportFailure::UnsupportedUrl);
+        onCaller = std::this_thread::get_id() == caller;
+        answered = true;
+    });
+    ASSERT_TRUE(h.StepUntilReal([&] { return answered.load(); }, 5));
+    EXPECT_FALSE(onCaller);
     EXPECT_EQ(client.SendBlocking(HttpRequest::Get("file:///etc/passwd")).failure, TransportFailure::UnsupportedUrl);
     // Letter case of the scheme does not matter.
     EXPECT_TRUE(Get(client, "HTTP://127.0.0.1:" + port + "/").Succeeded());
@@ -184,6 +197,12 @@ TEST_F(Http, TransportFailuresAreToldApartFromHttpErrors) {
     RawLoopbackServer reset(RawLoopbackServer::Mode::Reset);
     HttpResponse r = Get(client, reset.Url());
     EXPECT_EQ(r.failure, TransportFailure::Reset) << r.error;
+
+    // https to a server that speaks plain HTTP: the secure channel fails.
+    RawLoopbackServer plain(RawLoopbackServer::Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    HttpResponse tls = Get(client, "https://127.0.0.1:" + std::to_string(plain.port()) + "/");
+    EXPECT_EQ(tls.failure, TransportFailure::Tls) << tls.error;
+    EXPECT_EQ(tls.status, 0);
 }
 
 TEST_F(Http, ServerThatAcceptsAndNeverAnswersTimesOut) {
