@@ -5,6 +5,17 @@
 //
 // Run in a Release build without sanitizers:
 //   build-release/bench/http_bench
+//
+// Measured (Release, 15 shared cores under a load of 40 to 50, so +-25 %),
+// milliseconds per 1,000 GETs of 1 KB / per 100 MB download:
+//   client (Send, completion through the worker)  205-343 / 346-536
+//   client alone on the calling thread (SendBlocking)  130-171
+//   libcurl easy interface, one reused handle  115-132 / 279-495
+//   curl command line, one process               226-297 / 366-433
+// GETs cost about 1.1-1.5x libcurl alone for the transfer itself and 2-3x
+// with the hand-off to the worker and back (two thread wake-ups a request,
+// slow on a loaded machine); downloads run at 0.9-1.4x libcurl and 0.95-1.2x
+// the curl tool: the disk and the loopback server dominate.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

@@ -50,6 +50,7 @@ struct TransferContext {
             response->fileError = errno;
             return false;
         }
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 20);  // large writes for large files
         return true;
     }
 };
@@ -306,6 +307,7 @@ HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detai
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    if (!request.destination.empty()) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L << 10);
 
     CURLcode code = curl_easy_perform(curl);
     response.status = static_cast<int>(ctx.Status());
