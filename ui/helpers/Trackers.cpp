@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
 #include "game_framework/cameras/InterfaceCameras.h"
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
