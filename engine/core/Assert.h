@@ -35,6 +35,7 @@ public:
 #define ENGINE_MAIN_THREAD() \
     ENGINE_ASSERT(::Engine::Contract::IsMainThread(), "main thread only")
 #else
-#define ENGINE_ASSERT(condition, message) static_cast<void>(0)
+// Not evaluated; still names its operands, so release builds warn about nothing.
+#define ENGINE_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)))
 #define ENGINE_MAIN_THREAD() static_cast<void>(0)
 #endif
