@@ -83,6 +83,13 @@ Device::~Device() {
     frames_.reset();
 }
 
+std::string Device::ServerAddress(Server server, const std::string& configured) const {
+    const std::string& set = server == Server::CrossPromotion ? profile_.servers.crossPromotion
+                             : server == Server::Impressions  ? profile_.servers.impressions
+                                                              : profile_.servers.connectionTest;
+    return set.empty() ? configured : set;
+}
+
 void Device::Apply() {
     const DeviceProfile& p = profile_;
     DeviceFakes& f = *fakes_;

@@ -106,6 +106,9 @@ public:
     int systemMemoryMb() const { return profile_.systemMemoryMb; }
     /// The server addresses that replace the configuration's (empty: keep the configuration's).
     const DeviceProfile::Servers& servers() const { return profile_.servers; }
+    enum class Server { CrossPromotion, Impressions, ConnectionTest };
+    /// The profile's address of `server` when it sets one, else `configured`.
+    std::string ServerAddress(Server server, const std::string& configured) const;
 
 private:
     void Apply();

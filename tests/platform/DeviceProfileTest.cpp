@@ -131,6 +131,15 @@ TEST(Device, GoesWithTheRuntimeAndNeverStartsOne) {
     Device::Reset();
 }
 
+TEST(DeviceProfile, ServersOfTheProfileTakeThePlaceOfTheConfiguredOnes) {
+    DeviceProfile profile;
+    profile.servers.crossPromotion = "http://127.0.0.1:9000/";
+    PlatformHarness h(profile);
+    EXPECT_EQ(h.device().ServerAddress(Device::Server::CrossPromotion, "https://promo.example/"),
+              "http://127.0.0.1:9000/");
+    EXPECT_EQ(h.device().ServerAddress(Device::Server::Impressions, "https://ads.example/"), "https://ads.example/");
+}
+
 TEST(DeviceProfile, ProfileReachesTheFakes) {
     DeviceProfile profile;
     profile.trackingEnabled = false;
