@@ -259,6 +259,10 @@ public:
                 return;
             }
             case ValueKind::List: {
+                if (type.fixedSize) {
+                    FixedArray(tree, type, address, fresh);
+                    return;
+                }
                 if (!type.resize || !type.at) break;
                 if (fresh) type.resize(address, 0);
                 Members(tree, [&](const std::string& key, const PropertyTree::Leaf* leaf, const PropertyTree* branch) {
@@ -316,8 +320,36 @@ public:
             }
             default: break;
         }
+        if (!fresh && tree.HasSequentialLayout()) {
+            // A refresh that brings a list where the node has none.
+            Log::Error("Can't parse target sequential object to IList!");
+            return;
+        }
         Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", label,
                          JsonParser::GetJsonFromPropertyTree(tree));
+    }
+
+    /// A fixed array read element by element at its decimal indices. An index past
+    /// its end would need the array to grow: then nothing of it is changed.
+    void FixedArray(const PropertyTree& tree, const ValueType& type, void* address, bool fresh) {
+        const std::size_t count = type.size(address);
+        bool fits = true;
+        Members(tree, [&](const std::string& key, const PropertyTree::Leaf*, const PropertyTree*) {
+            std::int64_t parsed = 0;
+            if (!ParseInt64(key, parsed) || parsed < 0 || static_cast<std::uint64_t>(parsed) >= count) fits = false;
+        });
+        if (!fits) {
+            Log::Warning("Dynamic expansion of arrays is not supported through reflection. Array will not be updated!");
+            return;
+        }
+        Members(tree, [&](const std::string& key, const PropertyTree::Leaf* leaf, const PropertyTree* branch) {
+            std::int64_t index = 0;
+            ParseInt64(key, index);
+            void* element = type.at(address, static_cast<std::size_t>(index));
+            const std::string elementLabel = "array[" + key + "]";
+            if (leaf) LeafInto(elementLabel, *leaf, *type.element, element);
+            else BranchInto(elementLabel, *branch, *type.element, element, fresh);
+        });
     }
 
     /// An engine object reference read from a branch: a new designer asset of the declared

@@ -19,6 +19,7 @@
 //       .Method<&LevelBase::Restart>("Restart");
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +64,8 @@ struct ValueType {
     void (*copy)(void* dst, const void* src) = nullptr;
     void (*reset)(void* value) = nullptr;  // back to a default-constructed value
 
-    // List (std::vector<E>)
+    // List (std::vector<E>, or std::array<E, N> with fixedSize: no resize)
+    bool fixedSize = false;
     size_t (*size)(const void* list) = nullptr;
     void* (*at)(void* list, size_t index) = nullptr;
     void (*resize)(void* list, size_t count) = nullptr;
@@ -226,6 +228,8 @@ private:
 namespace detail {
 template <typename T> struct IsVector : std::false_type {};
 template <typename E, typename A> struct IsVector<std::vector<E, A>> : std::true_type { using Element = E; };
+template <typename T> struct IsStdArray : std::false_type {};
+template <typename E, size_t N> struct IsStdArray<std::array<E, N>> : std::true_type { using Element = E; };
 template <typename T> struct IsOptional : std::false_type {};
 template <typename E> struct IsOptional<std::optional<E>> : std::true_type { using Element = E; };
 template <typename T> struct IsStringMap : std::false_type {};
@@ -303,6 +307,14 @@ const ValueType& ValueTypeOf() {
                 v.at = [](void* p, size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
             if constexpr (std::is_default_constructible_v<E>)
                 v.resize = [](void* p, size_t n) { static_cast<T*>(p)->resize(n); };
+        } else if constexpr (detail::IsStdArray<T>::value) {
+            // A fixed array: a list that cannot grow; nested arrays are several dimensions.
+            using E = typename detail::IsStdArray<T>::Element;
+            v.kind = ValueKind::List;
+            v.fixedSize = true;
+            v.element = &ValueTypeOf<E>();
+            v.size = [](const void*) { return std::tuple_size_v<T>; };
+            v.at = [](void* p, size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
         } else if constexpr (detail::IsStringMap<T>::value) {
             v.kind = ValueKind::Map;
             v.element = &ValueTypeOf<typename detail::IsStringMap<T>::Value>();

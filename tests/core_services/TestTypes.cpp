@@ -64,6 +64,11 @@ void RegisterTestTypes() {
         .Field<&TestNode::title>("title")
         .Field<&TestNode::steps>("steps")
         .Field<&TestNode::inner>("inner");
+    TypeRegistry::Class<GridNode>("CoreTests.GridNode")
+        .Base<Pelmark::Config::ConfigNode>()
+        .Field<&GridNode::row>("row")
+        .Field<&GridNode::cells>("cells")
+        .Field<&GridNode::plain>("plain");
     TypeRegistry::Class<OtherNode>("CoreTests.OtherNode")
         .Base<Pelmark::Config::ConfigNode>()
         .Field<&OtherNode::speed>("speed");

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <array>
 // Record types the core tests read and write, registered after the core's own.
 
 #include <cstdint>
@@ -70,6 +72,15 @@ public:
     std::string title = "default";
     std::vector<int> steps;
     Inner inner;
+};
+
+/// A node with fixed arrays, one of two dimensions ("gridNode").
+class GridNode : public Pelmark::Config::ConfigNode {
+public:
+    std::string Key() const override { return "gridNode"; }
+    std::array<int, 3> row{};
+    std::array<std::array<int, 2>, 2> cells{};
+    int plain = 0;
 };
 
 class OtherNode : public Pelmark::Config::ConfigNode {

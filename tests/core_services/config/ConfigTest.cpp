@@ -106,6 +106,27 @@ TEST_F(ConfigTest, UpdatesRefreshLiveNodesInPlace) {
     EXPECT_EQ(told, 1);
 }
 
+TEST_F(ConfigTest, FixedArraysReadByIndexAndRefuseToGrowOnRefresh) {
+    Start(R"({"gridNode":{"row":[1,2,3],"cells":[[1,2],[3,4]],"plain":7}})");
+    auto config = ConfigTools::LoadConfig();
+    auto node = config->GetDeserializedPropertyTree<GridNode>("gridNode");
+    EXPECT_EQ(node->row, (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(node->cells[1][0], 3) << "two dimensions, the outer one first";
+    EXPECT_EQ(Pelmark::Serialization::Json::Json::SerializeToString(node->cells), "[[1,2],[3,4]]");
+
+    config->Update(*Pelmark::Serialization::Json::Json::GetPropertyTreeFromJson(R"({"gridNode":{"row":{"1":9}}})"));
+    EXPECT_EQ(node->row, (std::array<int, 3>{1, 9, 3}));
+
+    config->Update(*Pelmark::Serialization::Json::Json::GetPropertyTreeFromJson(R"({"gridNode":{"row":[5,6,7,8]}})"));
+    EXPECT_EQ(node->row, (std::array<int, 3>{1, 9, 3})) << "an array cannot grow: left as it was";
+    EXPECT_TRUE(world_.log().Contains(
+        "Dynamic expansion of arrays is not supported through reflection. Array will not be updated!"));
+
+    config->Update(*Pelmark::Serialization::Json::Json::GetPropertyTreeFromJson(R"({"gridNode":{"plain":[1,2]}})"));
+    EXPECT_EQ(node->plain, 7);
+    EXPECT_TRUE(world_.log().Contains("Can't parse target sequential object to IList!"));
+}
+
 TEST_F(ConfigTest, AStoredPatchForThisDocumentIsApplied) {
     Start(kDocument);
     StorePatch(R"({"testNode":{"speed":20}})", ConfigTools::ConfigDigest());
