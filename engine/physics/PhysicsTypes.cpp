@@ -46,24 +46,40 @@ void RegisterPhysicsTypes() {
     R::Class<SoftJointLimit>("Engine.SoftJointLimit")
         .Field<&SoftJointLimit::limit>("limit")
         .Field<&SoftJointLimit::bounciness>("bounciness")
-        .Field<&SoftJointLimit::contactDistance>("contactDistance");
+        .Field<&SoftJointLimit::contactDistance>("contactDistance")
+        .Check<&SoftJointLimit::limit>("limit", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&SoftJointLimit::bounciness>("bounciness", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&SoftJointLimit::contactDistance>("contactDistance", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
     R::Class<SoftJointLimitSpring>("Engine.SoftJointLimitSpring")
         .Field<&SoftJointLimitSpring::spring>("spring")
-        .Field<&SoftJointLimitSpring::damper>("damper");
+        .Field<&SoftJointLimitSpring::damper>("damper")
+        .Check<&SoftJointLimitSpring::spring>("spring", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&SoftJointLimitSpring::damper>("damper", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
     R::Class<JointDrive>("Engine.JointDrive")
         .Field<&JointDrive::positionSpring>("positionSpring")
         .Field<&JointDrive::positionDamper>("positionDamper")
-        .Field<&JointDrive::maximumForce>("maximumForce");
+        .Field<&JointDrive::maximumForce>("maximumForce")
+        .Check<&JointDrive::positionSpring>("positionSpring", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&JointDrive::positionDamper>("positionDamper", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&JointDrive::maximumForce>("maximumForce", [](float v) { return PhysicsChecks::NonNegativeOrInfinityRule(v); });
     R::Class<JointSpring>("Engine.JointSpring")
         .Field<&JointSpring::spring>("spring")
         .Field<&JointSpring::damper>("damper")
-        .Field<&JointSpring::targetPosition>("targetPosition");
+        .Field<&JointSpring::targetPosition>("targetPosition")
+        .Check<&JointSpring::spring>("spring", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&JointSpring::damper>("damper", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&JointSpring::targetPosition>("targetPosition", [](float v) { return PhysicsChecks::FiniteRule(v); });
     R::Class<WheelFrictionCurve>("Engine.WheelFrictionCurve")
         .Field<&WheelFrictionCurve::extremumSlip>("extremumSlip")
         .Field<&WheelFrictionCurve::extremumValue>("extremumValue")
         .Field<&WheelFrictionCurve::asymptoteSlip>("asymptoteSlip")
         .Field<&WheelFrictionCurve::asymptoteValue>("asymptoteValue")
-        .Field<&WheelFrictionCurve::stiffness>("stiffness");
+        .Field<&WheelFrictionCurve::stiffness>("stiffness")
+        .Check<&WheelFrictionCurve::extremumSlip>("extremumSlip", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelFrictionCurve::extremumValue>("extremumValue", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelFrictionCurve::asymptoteSlip>("asymptoteSlip", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelFrictionCurve::asymptoteValue>("asymptoteValue", [](float v) { return PhysicsChecks::FiniteRule(v); })
+        .Check<&WheelFrictionCurve::stiffness>("stiffness", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
 
     R::Class<PhysicMaterial>("Engine.PhysicMaterial")
         .Base<ScriptableObject>()
@@ -71,7 +87,10 @@ void RegisterPhysicsTypes() {
         .Field<&PhysicMaterial::staticFriction>("staticFriction")
         .Field<&PhysicMaterial::bounciness>("bounciness")
         .Field<&PhysicMaterial::frictionCombine>("frictionCombine")
-        .Field<&PhysicMaterial::bounceCombine>("bounceCombine");
+        .Field<&PhysicMaterial::bounceCombine>("bounceCombine")
+        .Check<&PhysicMaterial::dynamicFriction>("dynamicFriction", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&PhysicMaterial::staticFriction>("staticFriction", [](float v) { return PhysicsChecks::NonNegativeRule(v); })
+        .Check<&PhysicMaterial::bounciness>("bounciness", [](float v) { return PhysicsChecks::NonNegativeRule(v); });
 
     R::Interface<IBody>("Engine.IBody");
     R::Class<Rigidbody>("Engine.Rigidbody")

@@ -72,6 +72,8 @@ TEST_F(DesignerFiles, RegisteredFieldChecksAreToldWithTheFileAndTheJsonPath) {
          "fields.size: must be finite numbers >= 0"},
         {R"({ "objects": [ { "components": [ { "type": "Engine.WheelCollider", "fields": { "brakeTorque": -10 } } ] } ] })",
          "fields.brakeTorque: must be a finite number >= 0"},
+        {R"({ "objects": [ { "components": [ { "type": "Engine.WheelCollider", "fields": { "suspensionSpring": { "spring": -1 } } } ] } ] })",
+         "objects[0].components[0].fields.suspensionSpring.spring: must be a finite number >= 0"},
     };
     for (const auto& c : cases) {
         world.log().Clear();
