@@ -37,6 +37,7 @@
 #include "privacy/IConsentService.h"
 #include "privacy/Locale/SystemLocaleProvider.h"
 #include "privacy/PrivacyTypes.h"
+#include "cross_promotion/CrossPromoRegistration.h"
 #include "ui/UiTypes.h"
 
 namespace Flarnow {
@@ -107,8 +108,10 @@ bool HeadlessGame::CheckOptions() {
 void HeadlessGame::RegisterTypes() {
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes,
+                                   &Pelmark::CrossPromo::RegisterCrossPromoServiceTypes});
     Pelmark::Privacy::RegisterPrivacyTypes();
+    Pelmark::CrossPromo::RegisterCrossPromoTypes();
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();
     UI::RegisterTypes();

@@ -48,9 +48,6 @@ class InputService final : public ImmediateService, public virtual IInputService
 namespace FilteredLoggerConfigurator {
 class LoggerConfiguratorService final : public ImmediateAsyncService, public virtual ILoggerConfiguratorService {};
 }
-namespace CrossPromo {
-class CrossPromoService final : public ImmediateService {};
-}
 
 namespace Native {
 /// Crash reporting that records nothing.

@@ -77,14 +77,10 @@ void RegisterContracts() {
 }
 
 /// The service classes. The scanned ones (no configured contract) start in this order on ties:
-/// those of the layers above first (the consent service), then the core's own.
+/// those of the layers above first (the consent and cross-promotion services), then the core's own.
 void RegisterServiceClasses(const std::vector<void (*)()>& scannedServices) {
     for (auto registerServices : scannedServices)
         if (registerServices) registerServices();
-    TypeRegistry::Class<CrossPromo::CrossPromoService>("Pelmark.CrossPromo.CrossPromoService")
-        .Implements<ICoreService>()
-        .Attribute(Requires({"Pelmark.Assets.IAssetsService"}))
-        .Attribute(After({"Pelmark.Privacy.IConsentService"}));
     TypeRegistry::Class<Native::PlaceholderMessagingService>(
         "TLSDK.FirebaseMessaging.Android.AndroidFirebaseMessagingService")
         .Implements<Native::IFirebaseMessagingService>()

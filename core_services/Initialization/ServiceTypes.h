@@ -12,9 +12,10 @@ namespace Pelmark {
 /// `scannedServices` register the service classes of the layers above that the
 /// type scan finds without a configured contract (the consent service, ...):
 /// they run where those classes belong in the scan, before the core's own
-/// stand-ins (cross-promotion, push messages, crash reports), so that the start
-/// order on ties is the framework's:
+/// stand-ins (push messages, crash reports), so that the start order on ties is
+/// the framework's:
 ///
-///   Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+///   Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes,
+///                                  &Pelmark::CrossPromo::RegisterCrossPromoServiceTypes});
 void RegisterServiceTypes(const std::vector<void (*)()>& scannedServices = {});
 }  // namespace Pelmark

@@ -23,6 +23,14 @@ void RegisterConsentStandIn() {
     TypeRegistry::Class<ConsentStandIn>("Pelmark.Privacy.ConsentService").Implements<IConsentStandIn>();
 }
 
+void RegisterCrossPromoStandIn() {
+    using Engine::TypeRegistry;
+    TypeRegistry::Class<CrossPromoStandIn>("Pelmark.CrossPromo.CrossPromoService")
+        .Base<Pelmark::CoreService>()
+        .Attribute(Pelmark::RequiredServicesAttribute{{"Pelmark.Assets.IAssetsService"}})
+        .Attribute(Pelmark::InitializeAfterServicesAttribute{{"Pelmark.Privacy.IConsentService"}});
+}
+
 void RegisterTestTypes() {
     using Engine::TypeRegistry;
     TypeRegistry::Enum<Mood>("CoreTests.Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include "core_services/Initialization/CoreService.h"
 // Record types the core tests read and write, registered after the core's own.
 
 #include <cstdint>
@@ -95,6 +96,15 @@ void RegisterTestTypes();
 /// service's place in the service scan (the real one lives above the core).
 /// Handed to Pelmark::RegisterServiceTypes before any test runs.
 void RegisterConsentStandIn();
+
+/// A cross-promotion service that only starts and stops, registered under the
+/// real service's name in its place in the scan (the real one lives above the core).
+class CrossPromoStandIn final : public Pelmark::CoreService {
+protected:
+    void InitializeService() override {}
+    void DeinitializeService() override {}
+};
+void RegisterCrossPromoStandIn();
 
 /// Restarts the world over an empty configuration, so that the logger's first use does
 /// not warn about a missing one.

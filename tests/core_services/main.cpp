@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     Engine::Debug::SetEcho(false);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes({&CoreTests::RegisterConsentStandIn});
+    Pelmark::RegisterServiceTypes({&CoreTests::RegisterConsentStandIn, &CoreTests::RegisterCrossPromoStandIn});
     CoreTests::RegisterTestTypes();
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core_services/Initialization/CoreService.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace PrivacyTests {
@@ -55,6 +56,21 @@ void RegisterPrivacyTestTypes() {
 void WriteConfig(Engine::TestWorld& world, const std::string& config) {
     world.WriteAsset("Resources/Core/config.json", config);
     world.Restart();
+}
+
+namespace {
+class CrossPromoStandIn final : public Pelmark::CoreService {
+protected:
+    void InitializeService() override {}
+    void DeinitializeService() override {}
+};
+}  // namespace
+
+void RegisterCrossPromoStandIn() {
+    Engine::TypeRegistry::Class<CrossPromoStandIn>("Pelmark.CrossPromo.CrossPromoService")
+        .Base<Pelmark::CoreService>()
+        .Attribute(Pelmark::RequiredServicesAttribute{{"Pelmark.Assets.IAssetsService"}})
+        .Attribute(Pelmark::InitializeAfterServicesAttribute{{"Pelmark.Privacy.IConsentService"}});
 }
 
 }  // namespace PrivacyTests

@@ -38,6 +38,9 @@ struct Views {
 };
 
 void RegisterPrivacyTestTypes();
+/// A cross-promotion service that only starts and stops, in the real one's place
+/// in the service scan (the real one lives above the privacy library).
+void RegisterCrossPromoStandIn();
 
 /// A world whose framework configuration is `config` (a JSON text).
 void WriteConfig(Engine::TestWorld& world, const std::string& config);

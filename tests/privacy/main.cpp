@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     Engine::Debug::SetEcho(false);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes, &PrivacyTests::RegisterCrossPromoStandIn});
     Pelmark::Privacy::RegisterPrivacyTypes();
     PrivacyTests::RegisterPrivacyTestTypes();
     return RUN_ALL_TESTS();

@@ -15,6 +15,7 @@
 #include "core_services/serialization/Json.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/testing/TestWorld.h"
+#include "TestTypes.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST_F(ServiceStart, DefaultConfigurationStartsEveryServiceInTheDocumentedOrder)
     EXPECT_TRUE(Core::Localization());
     EXPECT_EQ(Core::Locale(), Core::Localization());
     EXPECT_FALSE(Core::Data());
-    EXPECT_TRUE(Core::GetService<CrossPromo::CrossPromoService>());
+    EXPECT_TRUE(Core::GetService<CoreTests::CrossPromoStandIn>());
     EXPECT_EQ(Core::GetService<Localization::ILocalizationService>(), Core::Localization());
     EXPECT_FALSE(Core::GetService<Data::IDataService>());
 

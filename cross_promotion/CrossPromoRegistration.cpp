@@ -1,0 +1,57 @@
+#include "cross_promotion/CrossPromoRegistration.h"
+
+#include "core_services/Initialization/CoreService.h"
+#include "cross_promotion/CrossPromoService.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace Pelmark::CrossPromo {
+
+using Engine::TypeRegistry;
+
+void RegisterCrossPromoServiceTypes() {
+    TypeRegistry::Class<CrossPromoService>("Pelmark.CrossPromo.CrossPromoService")
+        .Base<CoreService>()
+        .Attribute(RequiredServicesAttribute{{"Pelmark.Assets.IAssetsService"}})
+        .Attribute(InitializeAfterServicesAttribute{{"Pelmark.Privacy.IConsentService"}})
+        // A missing or unusable waterfall source leaves the service without adverts, the game goes on.
+        .Attribute(Initialization::ServiceInitializationConfigurationAttribute{false});
+}
+
+void RegisterCrossPromoTypes() {
+    RegisterCrossPromoServiceTypes();
+    TypeRegistry::Enum<AdUnit>("Pelmark.CrossPromo.AdUnit", {{"EmbeddedSquare", AdUnit::EmbeddedSquare},
+                                                              {"Banner", AdUnit::Banner},
+                                                              {"Interstitial", AdUnit::Interstitial},
+                                                              {"Rewarded", AdUnit::Rewarded}});
+    TypeRegistry::Enum<EmbeddedSquareBehaviourOnClick>(
+        "Pelmark.CrossPromo.EmbeddedSquareBehaviourOnClick",
+        {{"DoNothing", EmbeddedSquareBehaviourOnClick::DoNothing},
+         {"ShowNextVideo", EmbeddedSquareBehaviourOnClick::ShowNextVideo},
+         {"Hide", EmbeddedSquareBehaviourOnClick::Hide}});
+    TypeRegistry::Class<AdUnitConfiguration>("Pelmark.CrossPromo.AdUnitConfiguration")
+        .Field<&AdUnitConfiguration::defaultPlacementIdentifier>("defaultPlacementIdentifier")
+        .Field<&AdUnitConfiguration::adsDownloadedInAdvance>("adsDownloadedInAdvance");
+    TypeRegistry::Class<EmbeddedSquareAdUnitConfiguration>("Pelmark.CrossPromo.EmbeddedSquareAdUnitConfiguration")
+        .Base<AdUnitConfiguration>()
+        .Field<&EmbeddedSquareAdUnitConfiguration::behaviourOnClick>("behaviourOnClick");
+    TypeRegistry::Class<BannerAdUnitConfiguration>("Pelmark.CrossPromo.BannerAdUnitConfiguration")
+        .Base<AdUnitConfiguration>();
+    TypeRegistry::Class<InterstitialConfiguration>("Pelmark.CrossPromo.InterstitialConfiguration")
+        .Base<AdUnitConfiguration>();
+    TypeRegistry::Class<RewardedConfiguration>("Pelmark.CrossPromo.RewardedConfiguration").Base<AdUnitConfiguration>();
+    using Configuration::CrossPromoConfigNode;
+    TypeRegistry::Class<CrossPromoConfigNode>("Pelmark.CrossPromo.Configuration.CrossPromoConfigNode")
+        .Base<Config::ConfigNode>()
+        .Field<&CrossPromoConfigNode::waterfallsSource>("waterfallsSource")
+        .Field<&CrossPromoConfigNode::embeddedSquareConfiguration>("embeddedSquareConfiguration")
+        .Field<&CrossPromoConfigNode::bannerConfiguration>("bannerConfiguration")
+        .Field<&CrossPromoConfigNode::interstitialConfiguration>("interstitialConfiguration")
+        .Field<&CrossPromoConfigNode::rewardedConfiguration>("rewardedConfiguration")
+        .Field<&CrossPromoConfigNode::iosSchemaTranslationUrl>("iosSchemaTranslationUrl")
+        .Field<&CrossPromoConfigNode::maximumConcurrentDownloads>("maximumConcurrentDownloads");
+    TypeRegistry::Interface<IWaterfallsSource>("Pelmark.CrossPromo.IWaterfallsSource");
+    TypeRegistry::Interface<IImpressionTarget>("Pelmark.CrossPromo.IImpressionTarget");
+    TypeRegistry::Interface<IClickTarget>("Pelmark.CrossPromo.IClickTarget");
+}
+
+}  // namespace Pelmark::CrossPromo
