@@ -6,6 +6,7 @@
 #include "game_framework/physics/PhysicsTypes.h"
 #include "game_framework/sound/SoundTypes.h"
 #include "game_framework/toolbox/ToolboxTypes.h"
+#include "game_framework/upgrades/UpgradeTypes.h"
 
 namespace GameCore {
 
@@ -41,6 +42,7 @@ void RegisterTypes() {
     RegisterToolboxTypes();
     RegisterCameraTypes();
     RegisterSoundTypes();
+    RegisterUpgradeTypes();
 }
 
 }  // namespace GameCore

@@ -1,0 +1,4 @@
+# Test sources of this area (paths relative to tests/game_framework/).
+set(GF_UPGRADES_TEST_SOURCES
+  upgrades/UpgradesTest.cpp
+)
