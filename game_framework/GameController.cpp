@@ -56,6 +56,7 @@ GameController& GameController::Instance() {
         HookReset();
         slot.reset(new GameController());
         slot->Initialise();
+        UserDataManager::Instance().SubscribeToGame();
     }
     return *slot;
 }

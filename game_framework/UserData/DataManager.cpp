@@ -45,8 +45,12 @@ UserDataManager& UserDataManager::Instance() {
     return *slot;
 }
 
-UserDataManager::UserDataManager() {
-    if (!GameController::InstanceExists()) return;
+UserDataManager::UserDataManager() { SubscribeToGame(); }
+
+void UserDataManager::SubscribeToGame() {
+    // The controller makes the store while it is itself being made, so the
+    // store cannot subscribe then: the controller calls again once it exists.
+    if (subscribed_ || !GameController::InstanceExists()) return;
     subscribed_ = true;
     GameController::Instance().OnGameDestroyed.Add(this, &UserDataManager::OnGameDestroyed);
     GameController::OnGameStateChangedEvent.Add(Engine::Delegate<void(GameState, const StateArgs&)>::Keyed(

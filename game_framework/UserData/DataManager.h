@@ -99,6 +99,11 @@ public:
 
     /// Asks the preference store to save when a write marked it dirty.
     void SaveData();
+    /// Subscribes to the game controller (its destroyed event flushes, and so
+    /// does every state change but to GAMEPLAY) once the controller exists;
+    /// the controller calls it when it comes into being. Further calls do nothing.
+    void SubscribeToGame();
+    bool IsSubscribedToGame() const { return subscribed_; }
     /// Raises PrefsLoad when it has listeners.
     void LoadCompleteHandler();
     Engine::Event<> PrefsLoad;

@@ -14,11 +14,13 @@
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/ui/Camera.h"
 #include "engine/tween/Tween.h"
+#include "game_framework/toolbox/LevelElements.h"
 #include "game_framework/toolbox/Utilities.h"
 
 namespace GameCore::Camera {
 
-class CameraHolder : public Engine::MonoBehaviour {
+/// A level element: the level runner calls OnInit and OnLevelReset.
+class CameraHolder : public Engine::MonoBehaviour, public Game::Elements::ILevelInit, public Game::Elements::ILevelReset {
 public:
     /// The registered rig, else the first found in the scene (null when none).
     static CameraHolder* INSTANCE();
@@ -88,8 +90,8 @@ public:
     void UpdateShadows() {}
 
     /// Level hooks: remember and restore the main camera's local pose.
-    void OnInit();
-    void OnLevelReset();
+    void OnInit() override;
+    void OnLevelReset() override;
 
     void OnEnable() override;
     void OnDisable() override;

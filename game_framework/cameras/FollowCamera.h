@@ -11,12 +11,16 @@
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/physics/Rigidbody.h"
 #include "game_framework/GameState.h"
+#include "game_framework/toolbox/LevelElements.h"
 
 namespace GameCore::Camera {
 
 class CameraHolder;
 
-class CameraGameplayBehaviour : public Engine::MonoBehaviour {
+/// A level element: the level runner calls OnInit and OnLevelReset.
+class CameraGameplayBehaviour : public Engine::MonoBehaviour,
+                                public Game::Elements::ILevelInit,
+                                public Game::Elements::ILevelReset {
 public:
     struct FollowTarget {
         Engine::Transform* focus = nullptr;
@@ -43,8 +47,8 @@ public:
     float lastZRotLimit = 0;
 
     /// Level hooks.
-    void OnInit();
-    void OnLevelReset();
+    void OnInit() override;
+    void OnLevelReset() override;
     void Activate() { isActive = true; }
     /// rotOffset, with a roll strictly between 10 and 350 degrees replaced by the last accepted one.
     Engine::Vector3 CalculateNextRotation();

@@ -6,20 +6,24 @@
 #include "engine/scene/LayerMask.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/physics/Collider.h"
+#include "game_framework/toolbox/LevelElements.h"
 
 namespace GameCore::Utils {
 
 /// Fires once per run: enter counts only between the level's start and stop
 /// and only until the next reset; exit fires on every qualifying exit while
-/// started. With useLayerMask, only objects in layerMask count. The level's
-/// element loop calls OnLevelStart, OnLevelStop and OnLevelReset.
-class PhysicsTrigger : public Engine::MonoBehaviour {
+/// started. With useLayerMask, only objects in layerMask count. A level
+/// element: the level runner calls OnLevelStart, OnLevelStop and OnLevelReset.
+class PhysicsTrigger : public Engine::MonoBehaviour,
+                       public Game::Elements::ILevelStart,
+                       public Game::Elements::ILevelStop,
+                       public Game::Elements::ILevelReset {
 public:
     bool Triggered() const { return triggered; }
     virtual void InternalTrigger() {}
-    virtual void OnLevelStart() { started = true; }
-    virtual void OnLevelStop() { started = false; }
-    virtual void OnLevelReset() { triggered = false; }
+    void OnLevelStart() override { started = true; }
+    void OnLevelStop() override { started = false; }
+    void OnLevelReset() override { triggered = false; }
     void OnDisable() override {}
 
     void OnTriggerEnter(Engine::Collider* other) override;

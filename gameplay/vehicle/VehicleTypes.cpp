@@ -3,6 +3,7 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/core/TypeRegistry.h"
+#include "game_framework/cameras/FollowCamera.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"
@@ -260,6 +261,23 @@ void RegisterVehicleTypes() {
     RegisterRepairTypes();
     GameCore::Utils::LevelLink::CurrentLevel = []() -> GameCore::Utils::ILevelElementRegistry* {
         return Game::LevelBase::instance();
+    };
+    // The flight camera follows the built vehicle: the root piece under the
+    // build site gives its focus and body, the engine piece its top speed.
+    using GameCore::Camera::CameraGameplayBehaviour;
+    CameraGameplayBehaviour::FindFollowTarget = [] {
+        CameraGameplayBehaviour::FollowTarget target;
+        auto* site = Scenes::Flarnow::Scripts::Base::Instance();
+        auto* root = site ? site->GetComponentInChildren<Scenes::Flarnow::Scripts::Parts::BasePart>() : nullptr;
+        if (!root) return target;
+        target.focus = root->camFocus.Get();
+        target.body = root->inputRB.Get();
+        return target;
+    };
+    CameraGameplayBehaviour::BuiltMaxSpeed = [] {
+        auto* site = Scenes::Flarnow::Scripts::Base::Instance();
+        auto* engine = site ? site->BuildedParts().enginePart() : nullptr;
+        return engine ? engine->MaxSpeed() : 0.0f;
     };
     static bool resetHooked = false;
     if (!resetHooked) {

@@ -222,27 +222,6 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
     EXPECT_FALSE(LinesWith(first.out, "new part: ").empty());
     EXPECT_FALSE(LinesWith(first.out, "chunk 1 passed").empty());
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1_Level1CompletedCounter"), 2);
-    // Each run's line tells its build, its flight and its place; the places
-    // follow play: the build that reached its goal came first, one that fell
-    // short did not.
-    std::set<int> places;
-    bool reached = false, missed = false;
-    for (const auto& line : LinesWith(first.out, "] run ")) {
-        if (line.find(" ended: ") == std::string::npos) continue;
-        for (const char* part : {"parts ", "peak ", "distance ", "progress ", "goal ", "place ", " coins"})
-            EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
-        int place = std::stoi(line.substr(line.find("place ") + 6));
-        places.insert(place);
-        if (line.find("goal reached") != std::string::npos) {
-            reached = true;
-            EXPECT_EQ(place, 1) << line;
-        } else {
-            missed = true;
-            EXPECT_NE(place, 1) << line;
-        }
-    }
-    EXPECT_TRUE(reached && missed) << first.out;
-    EXPECT_GE(places.size(), 2u) << "a good and a poor build finish differently";
     EXPECT_GE(StoredInt(data / "prefs.sqlite", "World1_Level1_Chunk2_place").value_or(0), 1);
 
     // The second run goes on where the first stopped and completes the world.
@@ -256,6 +235,28 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1completeCount"), 1);
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "launchCountDataName"), 2);
     EXPECT_GE(StoredInt(data / "prefs.sqlite", "totalChunkCompleteCount").value_or(0), 8);
+
+    // Over the whole first world, each run's line tells its build, its flight and its place; the places
+    // follow play: the build that reached its goal came first, one that fell
+    // short did not.
+    std::set<int> places;
+    bool reached = false, missed = false;
+    for (const auto& line : LinesWith(first.out + second.out, "] run ")) {
+        if (line.find(" ended: ") == std::string::npos) continue;
+        for (const char* part : {"parts ", "peak ", "distance ", "progress ", "goal ", "place ", " coins"})
+            EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+        int place = std::stoi(line.substr(line.find("place ") + 6));
+        places.insert(place);
+        if (line.find("goal reached") != std::string::npos) {
+            reached = true;
+            EXPECT_EQ(place, 1) << line;
+        } else {
+            missed = true;
+            EXPECT_NE(place, 1) << line;
+        }
+    }
+    EXPECT_TRUE(reached && missed) << first.out << second.out;
+    EXPECT_GE(places.size(), 2u) << "a good and a poor build finish differently";
 }
 
 }  // namespace

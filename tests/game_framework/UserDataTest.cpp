@@ -3,6 +3,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/testing/TestWorld.h"
+#include "game_framework/GameController.h"
+#include "game_framework/UserData/DataManager.h"
 #include "game_framework/UserData/UserDataValues.h"
 
 namespace {
@@ -101,6 +103,26 @@ TEST_F(UserData, ClearDataEmptiesTheWholeStore) {
     data.ClearData();
     EXPECT_FALSE(PlayerPrefs::HasKey("somebody_elses_key"));
     EXPECT_FALSE(data.HasKey("ours"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserDataStore, SubscribesToTheGameControllerWhetherMadeBeforeOrAfterIt) {
+    {
+        Engine::TestWorld world;
+        // the controller makes the store while being made itself
+        GameCore::GameController::Instance();
+        EXPECT_TRUE(GameCore::Utils::UserData::UserDataManager::Instance().IsSubscribedToGame());
+    }
+    {
+        Engine::TestWorld world;
+        auto& store = GameCore::Utils::UserData::UserDataManager::Instance();
+        EXPECT_FALSE(store.IsSubscribedToGame()) << "no controller yet";
+        GameCore::GameController::Instance();
+        EXPECT_TRUE(store.IsSubscribedToGame());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/windows/WindowTypes.h"
 
+#include "game_framework/cameras/InterfaceCameras.h"
 #include "ui/windows/Buttons.h"
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
@@ -21,6 +22,11 @@ void RegisterWindowTypes() {
     Engine::TypeRegistry::Class<InterstitialUILocker>("UI.InterstitialUILocker")
         .Base<Engine::MonoBehaviour>()
         .Field<&InterstitialUILocker::canvasGroup>("canvasGroup");
+    // The gameplay camera projects onto the main HUD canvas.
+    GameCore::Camera::GamePlayCamera::MainCanvasRect = []() -> Engine::RectTransform* {
+        GameCore::UI::MainCanvas* canvas = GameCore::UI::MainCanvas::Instance();
+        return canvas ? canvas->RectTransform() : nullptr;
+    };
 }
 
 }  // namespace UI

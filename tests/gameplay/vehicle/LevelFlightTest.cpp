@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -17,6 +18,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
+#include "game_framework/cameras/CameraHolder.h"
+#include "game_framework/physics/PhysicsTriggers.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
@@ -58,7 +61,8 @@ protected:
 
     /// Loads `scene`, places `parts` (template names, root first), launches
     /// with the stick held forward and flies until the run stops.
-    Flight Fly(const std::string& scene, const std::vector<std::string>& parts) {
+    Flight Fly(const std::string& scene, const std::vector<std::string>& parts,
+               const std::function<void(Engine::Rigidbody&)>& everyFrame = {}) {
         GameController::Instance();
         Engine::SceneManager::LoadScene(scene);
         world.Step(3);
@@ -73,6 +77,8 @@ protected:
             if (part) placer->Place(part);
         }
         world.StepSeconds(0.3);
+        // as the build view does after the last part; the launch follows at once
+        GameController::Instance().SetGameState(GameState::GAMEPLAY_COUNTDOWN);
         level->PlayLevel();
         world.Step();
         Engine::Rigidbody* root = site->GetBasePart() ? site->GetBasePart()->ChildRigidbody() : nullptr;
@@ -83,6 +89,7 @@ protected:
         for (int frame = 0; frame < 60 * 60 && level->IsStarted(); ++frame) {
             world.Step();
             flight.peak = std::max(flight.peak, root->position().y - start.y);
+            if (everyFrame) everyFrame(*root);
         }
         EXPECT_FALSE(level->IsStarted()) << "the run ends";
         const Engine::Vector3 end = root->position();
@@ -109,6 +116,39 @@ TEST_F(LevelFlight, AGoodBuildReachesTheGoalAndAPoorOneDoesNot) {
     EXPECT_LT(poor.progress, 2.0f / 3.0f);
     EXPECT_NE(poor.place, 1);
     EXPECT_LT(poor.peak, good.peak);
+}
+
+TEST_F(LevelFlight, TheRigFollowsTheRootBodyInFlight) {
+    float farthestGap = 0;
+    float firstZ = 0, lastZ = 0;
+    int frames = 0;
+    Flight flight = Fly("World1_Level1", {"RootBase", "Wheels", "Rocket", "Pilot", "Wings"}, [&](Engine::Rigidbody& body) {
+        auto* rig = GameCore::Camera::CameraHolder::INSTANCE();
+        ASSERT_NE(rig, nullptr);
+        const Engine::Vector3 at = rig->transform()->position();
+        if (frames == 0) firstZ = at.z;
+        lastZ = at.z;
+        // once the camera has settled (half a second), it stays close behind the vehicle
+        if (++frames > 90 && body.velocity().Magnitude() > 2)
+            farthestGap = std::max(farthestGap, Engine::Vector3::Distance(at, body.position()));
+    });
+    EXPECT_TRUE(flight.goal);
+    EXPECT_GT(lastZ - firstZ, 30.0f) << "the rig travelled with the vehicle";
+    EXPECT_GT(farthestGap, 0.0f);
+    EXPECT_LT(farthestGap, 15.0f) << "the rig kept up with the vehicle";
+}
+
+TEST_F(LevelFlight, TheGateTriggerOfALevelFiresOnlyDuringARunAndRearmsAtTheRestart) {
+    Flight flight = Fly("World1_Level1", {"RootBase", "Wheels", "Rocket", "Pilot", "Wings"});
+    ASSERT_TRUE(flight.goal);
+    auto* gate = Engine::GameObject::Find("World1_Level1/Chunks/Chunk1/Gate");
+    ASSERT_NE(gate, nullptr);
+    auto* trigger = gate->GetComponent<GameCore::Utils::PhysicsTrigger>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->Triggered()) << "the vehicle flew through the gate during the run";
+    EXPECT_FALSE(trigger->started) << "the run's stop reached the trigger";
+    Game::LevelBase::instance()->RestartLevel();
+    EXPECT_FALSE(trigger->Triggered()) << "the restart re-armed it";
 }
 
 TEST_F(LevelFlight, EveryChunkOfEveryLevelKeepsTheBuildSiteAboveTheGround) {
