@@ -1,6 +1,7 @@
 #include "core_services/Localization/Font.h"
 
-#include "core_services/utility/Utf8.h"
+#include "core_services/Localization/LocalizedLabel.h"
+#include "core_services/utility/FontUtility.h"
 
 namespace Pelmark::Localization {
 namespace {
@@ -8,19 +9,29 @@ FontPtr& Default() {
     static FontPtr font;
     return font;
 }
+FontPtr& EngineDefault() {
+    static FontPtr font;
+    return font;
+}
 }  // namespace
 
-FontPtr DefaultFont() { return Default(); }
+FontPtr DefaultFont() {
+    if (Default()) return Default();
+    // Unset: the engine's default font (the one FontUtility falls back to).
+    Engine::Font* engine = Utility::FontUtility::DefaultFont();
+    auto* wrapped = dynamic_cast<EngineFont*>(EngineDefault().get());
+    if (!wrapped || wrapped->font() != engine) EngineDefault() = std::make_shared<EngineFont>(engine);
+    return EngineDefault();
+}
+
 void SetDefaultFont(FontPtr font) { Default() = std::move(font); }
 
 FontPtr ValidateText(const FontPtr& font, const std::string& text) {
     if (!font) return DefaultFont();
-    for (std::size_t i = 0; i < text.size();) {
-        auto decoded = Utility::Utf8::DecodeAt(text, i);
-        if (!font->HasCharacter(decoded.codePoint)) return DefaultFont();
-        i += decoded.length;
-    }
-    return font;
+    // The same check as the engine fonts' (FontUtility::ValidateText), warning included.
+    return Utility::FontUtility::HasEveryCharacter(text, [&font](char32_t c) { return font->HasCharacter(c); })
+               ? font
+               : DefaultFont();
 }
 
 }  // namespace Pelmark::Localization

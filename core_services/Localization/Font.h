@@ -34,11 +34,15 @@ public:
 
 using FontPtr = std::shared_ptr<IFont>;
 
-/// The font used when another lacks a character. Settable; null until set.
+/// The font used when another lacks a character: the one set, else the
+/// engine's default font (FontUtility::DefaultFont) as an IFont. Never null.
 FontPtr DefaultFont();
 void SetDefaultFont(FontPtr font);
 
-/// `font` when it can draw every character of `text`, else the default font.
+/// `font` when it can draw every character of `text` (tab, line feed, carriage
+/// return, U+007F, no-break space and U+2019 always count as present; characters
+/// beyond U+FFFF are not checked), else the default font after the warning
+/// "Unsupported character {0} ({1}) in text \"{2}\"" - the check of FontUtility::ValidateText.
 FontPtr ValidateText(const FontPtr& font, const std::string& text);
 
 }  // namespace Pelmark::Localization

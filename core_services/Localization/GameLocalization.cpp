@@ -33,15 +33,28 @@ void LocalizationController::Reset() { Current().reset(); }
 
 using GameCore::Localization::IStyledLabel;
 
-void LanguageBolder::OnEnable() { label_ = gameObject()->GetComponent<IStyledLabel>(); }
+void LanguageBolder::OnEnable() {
+    label_ = gameObject()->GetComponent<Engine::Label>();
+    styled_ = label_ ? nullptr : gameObject()->GetComponent<IStyledLabel>();
+}
+
+int LanguageBolder::Style() const {
+    if (label_) return label_->fontStyle;
+    return styled_ ? styled_->FontStyle() : 0;
+}
+
+void LanguageBolder::SetStyle(int style) {
+    if (label_) label_->fontStyle = style;
+    else if (styled_) styled_->SetFontStyle(style);
+}
 
 void LanguageBolder::Start() {
     service_ = Pelmark::Core::Localization();
-    if (!service_ || !label_) return;
+    if (!service_ || !HasLabel()) return;
     service_->RegisterILanguageChangeObserver(this);
     auto active = service_->ActiveLanguage();
     if (IsThin(active.get())) OnLanguageChanged(*active);
-    else label_->SetFontStyle(IStyledLabel::kBold | IStyledLabel::kUpperCase);
+    else SetStyle(IStyledLabel::kBold | IStyledLabel::kUpperCase);
 }
 
 void LanguageBolder::OnDestroy() {
@@ -50,13 +63,13 @@ void LanguageBolder::OnDestroy() {
 }
 
 void LanguageBolder::OnLanguageChanged(const Pelmark::Localization::ILanguage& language) {
-    if (!label_) return;
+    if (!HasLabel()) return;
     if (!IsThin(&language)) {
-        label_->SetFontStyle(IStyledLabel::kBold | IStyledLabel::kUpperCase);
-    } else if (label_->FontStyle() & IStyledLabel::kBold) {
-        label_->SetFontStyle(label_->FontStyle() & ~IStyledLabel::kBold);
+        SetStyle(IStyledLabel::kBold | IStyledLabel::kUpperCase);
+    } else if (Style() & IStyledLabel::kBold) {
+        SetStyle(Style() & ~IStyledLabel::kBold);
     } else {
-        label_->SetFontStyle(IStyledLabel::kUpperCase);
+        SetStyle(IStyledLabel::kUpperCase);
     }
 }
 
@@ -70,8 +83,10 @@ namespace {
 Engine::Routine DisableAutoSizeNextFrame(Engine::GameObject* object) {
     Engine::Ref<Engine::GameObject> target = object;
     co_await Engine::Wait::NextFrame();
-    if (auto* alive = target.Get())
-        if (auto* label = alive->GetComponent<IStyledLabel>()) label->SetAutoSizing(false);
+    Engine::GameObject* alive = target.Get();
+    if (!alive) co_return;
+    if (auto* label = alive->GetComponent<Engine::Label>()) label->enableAutoSizing = false;
+    else if (auto* styled = alive->GetComponent<IStyledLabel>()) styled->SetAutoSizing(false);
 }
 }  // namespace
 

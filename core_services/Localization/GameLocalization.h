@@ -11,6 +11,7 @@
 
 #include "core_services/Localization/ILocalizationService.h"
 #include "engine/runtime/MonoBehaviour.h"
+#include "engine/ui/Label.h"
 
 namespace GameCore::Localization {
 
@@ -57,9 +58,10 @@ public:
 
 }  // namespace GameCore::Localization
 
-/// Makes the label on its object bold and upper case, or drops the bold style
-/// for scripts listed in `thinThisLanguages` (culture names), on every language
-/// change. Create it only once the core has started.
+/// Makes the label on its object (the engine's rich-text label, else another
+/// IStyledLabel) bold and upper case, or drops the bold style for scripts
+/// listed in `thinThisLanguages` (culture names), on every language change.
+/// Create it only once the core has started.
 class LanguageBolder : public Engine::MonoBehaviour, public Pelmark::Localization::ILanguageChangeObserver {
 public:
     std::vector<std::string> thinThisLanguages{"ar-SA", "zh-CN", "zh-HK", "hi-IN", "ja-JP",
@@ -76,11 +78,16 @@ public:
 
 private:
     bool IsThin(const Pelmark::Localization::ILanguage* language) const;
-    GameCore::Localization::IStyledLabel* label_ = nullptr;
+    bool HasLabel() const { return label_ || styled_; }
+    int Style() const;
+    void SetStyle(int style);
+    Engine::Ref<Engine::Label> label_;
+    GameCore::Localization::IStyledLabel* styled_ = nullptr;
     std::shared_ptr<Pelmark::Localization::ILocalizationService> service_;
 };
 
-/// Switches the label's automatic sizing off one frame after the component starts.
+/// Switches the automatic sizing of the label on its object (the engine's
+/// rich-text label, else another IStyledLabel) off one frame after the component starts.
 class FontAutoSizeDisabler : public Engine::MonoBehaviour {
 public:
     void Start() override;

@@ -35,7 +35,7 @@ Engine::Font* FontUtility::DefaultFont() {
 
 void FontUtility::SetDefaultFont(Engine::Font* font) { SetFont() = font; }
 
-bool FontUtility::FontHasCharacter(const Engine::Font* font, char32_t character) {
+bool FontUtility::AlwaysPresent(char32_t character) {
     switch (character) {
         case U'\t':
         case U'\n':
@@ -43,8 +43,12 @@ bool FontUtility::FontHasCharacter(const Engine::Font* font, char32_t character)
         case 0x7F:
         case 0xA0:
         case 0x2019: return true;
-        default: break;
+        default: return false;
     }
+}
+
+bool FontUtility::FontHasCharacter(const Engine::Font* font, char32_t character) {
+    if (AlwaysPresent(character)) return true;
     if (!font) return false;
     if (font->characters.empty()) return true;
     // UTF-8 is self-synchronising: a whole encoded character found in the set starts
@@ -54,18 +58,22 @@ bool FontUtility::FontHasCharacter(const Engine::Font* font, char32_t character)
     return font->characters.find(encoded) != std::string::npos;
 }
 
-Engine::Font* FontUtility::ValidateText(Engine::Font* font, std::string_view text) {
+bool FontUtility::CheckText(std::string_view text, bool (*has)(const void* font, char32_t), const void* font) {
     for (std::size_t i = 0; i < text.size();) {
         const Utf8::Decoded d = Utf8::DecodeAt(text, i);
         const std::size_t at = i;
         i += d.length;
         if (!d.valid || d.codePoint > 0xFFFF) continue;
-        if (FontHasCharacter(font, d.codePoint)) continue;
+        if (AlwaysPresent(d.codePoint) || has(font, d.codePoint)) continue;
         Log::WarningFormat("Unsupported character {0} ({1}) in text \"{2}\"", std::string(text.substr(at, d.length)),
                            static_cast<int>(d.codePoint), std::string(text));
-        return DefaultFont();
+        return false;
     }
-    return font;
+    return true;
+}
+
+Engine::Font* FontUtility::ValidateText(Engine::Font* font, std::string_view text) {
+    return HasEveryCharacter(text, [font](char32_t c) { return FontHasCharacter(font, c); }) ? font : DefaultFont();
 }
 
 }  // namespace Pelmark::Utility

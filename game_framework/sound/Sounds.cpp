@@ -307,6 +307,12 @@ void SoundsController::Play(const std::string& name, float fadeDuration, float v
         return;
     }
     if (SoundSource* source = FindSource(key)) source->Play(fadeDuration, volume, position);
+    else ReportUnknown(key);
+}
+
+void SoundsController::ReportUnknown(const std::string& lowerName) {
+    // Once per name: a sound the content names but the controller lacks is a data fault.
+    if (reportedUnknown.insert(lowerName).second) Engine::Debug::LogWarning("No sound named '" + lowerName + "'");
 }
 
 void SoundsController::PlayRandom(const std::string& name, float fadeDuration, float volume,
@@ -316,6 +322,7 @@ void SoundsController::PlayRandom(const std::string& name, float fadeDuration, f
     const std::string& member = group->names[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(group->names.size())))];
     // Members name sounds, never groups, so a group cannot recurse into itself.
     if (SoundSource* source = FindSource(member)) source->Play(fadeDuration, volume, position);
+    else ReportUnknown(Lower(member));
 }
 
 void SoundsController::Stop(const std::string& name, float fadeDuration) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,8 @@ public:
     Engine::Event<AmbientSoundState> OnAmbientStateChanged;
     std::vector<RandomSounds> randomSounds;
 
-    /// Plays a random group's member or the named sound; unknown names are ignored.
+    /// Plays a random group's member or the named sound; an unknown name plays
+    /// nothing and is logged (once per name).
     void Play(const std::string& name, float fadeDuration = 0, float volume = 1,
               const Engine::Vector3& position = Engine::Vector3::Zero());
     void PlayRandom(const std::string& name, float fadeDuration = 0, float volume = 1,
@@ -147,6 +149,8 @@ public:
     void FadeOutAllSources(float fadeDuration);
     /// Cross-fades to the ambient loop of that exact name (unknown: logged, ignored).
     void PlayAmbient(const std::string& name, float fadeDuration);
+    /// The unknown names reported so far (lower case).
+    const std::set<std::string>& ReportedUnknownNames() const { return reportedUnknown; }
 
     void SetAmbientState(AmbientSoundState state);
     AmbientSoundState CurrentAmbientSoundState() const { return currentAmbientSoundState; }
@@ -169,7 +173,9 @@ private:
     const std::map<std::string, Engine::Ref<AmbientSource>>& Ambients();
     /// The first group of that (lower-cased) name, or null.
     const RandomSounds* FindGroup(const std::string& lowerName) const;
+    void ReportUnknown(const std::string& lowerName);
 
+    std::set<std::string> reportedUnknown;
     std::optional<std::map<std::string, Engine::Ref<SoundSource>>> _sourcesDict;
     std::optional<std::map<std::string, Engine::Ref<AmbientSource>>> _ambientDict;
     AmbientSoundState currentAmbientSoundState = AmbientSoundState::NONE;

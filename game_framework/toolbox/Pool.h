@@ -109,7 +109,10 @@ public:
         s.parked.push_back(item);
         if (s.onReturnToPool) s.onReturnToPool(item);
     }
-    /// AddItem for an item of the base kind; throws std::bad_cast when it is not a T.
+    /// AddItem for an item of the base kind; throws std::bad_cast when it is not
+    /// a T. (A pool of the base kind itself has only the overload above.)
+    template <typename U = T>
+        requires(!std::is_same_v<U, SceneObjectPoolItem>)
     void AddItem(SceneObjectPoolItem* item) {
         if (!item) return;
         T* typed = dynamic_cast<T*>(item);

@@ -141,9 +141,16 @@ void RescuePlayerCar::OnInit() {
 }
 
 void RescuePlayerCar::Rescue() {
-    if (!mainPath) return;
+    if (!mainPath || rescuing) return;
+    StartCoroutine(RescueRoutine());
+}
+
+Engine::Routine RescuePlayerCar::RescueRoutine() {
+    rescuing = true;
     SetRescuePosition(FindRescuePosition());
     SetKinematicToAllRB(false);
+    co_await Engine::Wait::Seconds(0.5);
+    rescuing = false;
 }
 
 Engine::Vector3 RescuePlayerCar::FindRescuePosition() const {

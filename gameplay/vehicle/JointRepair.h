@@ -103,7 +103,10 @@ public:
     /// The level's path, taken from the build site at init.
     Engine::Ref<SplinePath> mainPath;
 
+    /// Puts the vehicle on the path and stills it, then waits 0.5 s of game
+    /// time before it takes another rescue (a rescue asked for meanwhile is ignored).
     void Rescue();
+    bool IsRescuing() const { return rescuing; }
     /// The path point closest to the object, at the object's own height + 1
     /// (the object's position when there is no path).
     Engine::Vector3 FindRescuePosition() const;
@@ -115,7 +118,9 @@ public:
     void OnInit() override;
 
 private:
+    Engine::Routine RescueRoutine();
     std::vector<Engine::Ref<Engine::Rigidbody>> allRB;
+    bool rescuing = false;
 };
 
 }  // namespace Scenes::Flarnow::Scripts::Parts

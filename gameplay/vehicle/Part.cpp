@@ -1,5 +1,7 @@
 #include "gameplay/vehicle/Part.h"
 
+#include "gameplay/progression/Collectables.h"
+
 #include <algorithm>
 
 #include "engine/physics/Collider.h"
@@ -281,7 +283,11 @@ void BasePart::OnCollisionEnter(const Engine::Collision& collision) {
 
 void BasePart::OnCollisionStay(const Engine::Collision& collision) { AddColliding(collision.collider); }
 void BasePart::OnCollisionExit(const Engine::Collision& collision) { RemoveColliding(collision.collider); }
-void BasePart::OnTriggerEnter(Engine::Collider* other) { AddColliding(other); }
+void BasePart::OnTriggerEnter(Engine::Collider* other) {
+    // Pick-ups are not ground or obstacles: a coin or crate does not count as touching.
+    if (other && other->GetComponentInParent<Game::Scripts::Collectable>(true)) return;
+    AddColliding(other);
+}
 void BasePart::OnTriggerExit(Engine::Collider* other) { RemoveColliding(other); }
 
 // ---- the other pieces ----

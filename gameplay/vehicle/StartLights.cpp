@@ -30,16 +30,19 @@ Engine::Routine StartLights::Countdown() {
     if (Game::LevelBase* level = Game::LevelBase::instance()) level->PlayLevel();
 }
 
+Engine::Color StartLights::LightColor(size_t index) const {
+    return index < lights.size() && lights[index] ? lights[index]->GetColor() : Engine::Color::White();
+}
+
 void StartLights::Paint(size_t index, const Engine::Color& color) {
-    if (colors.size() < lights.size()) colors.resize(lights.size(), Engine::Color::White());
-    if (index < colors.size()) colors[index] = color;
+    if (index < lights.size() && lights[index]) lights[index]->SetColor(color);
 }
 
 void StartLights::ShowAll(bool visible) {
     for (auto& light : lights)
-        if (light) light->SetActive(visible);
+        if (light) light->gameObject()->SetActive(visible);
     for (auto& border : borders)
-        if (border) border->SetActive(visible);
+        if (border) border->gameObject()->SetActive(visible);
 }
 
 }  // namespace GameplayUtils

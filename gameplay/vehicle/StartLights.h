@@ -10,18 +10,20 @@
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Color.h"
+#include "engine/ui/Graphic.h"
 #include "gameplay/vehicle/LevelElements.h"
 
 namespace GameplayUtils {
 
 class StartLights : public Engine::MonoBehaviour, public Game::Elements::ILevelReset {
 public:
-    /// At least two light objects; their current colour is LightColor(i).
-    std::vector<Engine::Ref<Engine::GameObject>> lights;
-    std::vector<Engine::Ref<Engine::GameObject>> borders;
-    float pauseTimer = 1;
+    /// At least two light images, coloured by the countdown.
+    std::vector<Engine::Ref<Engine::Image>> lights;
+    std::vector<Engine::Ref<Engine::Image>> borders;
+    float pauseTimer = 1;  ///< seconds of scaled time between two steps, > 0
 
-    Engine::Color LightColor(size_t index) const { return index < colors.size() ? colors[index] : Engine::Color::White(); }
+    /// The colour of light `index` (white for a missing one).
+    Engine::Color LightColor(size_t index) const;
     bool IsCountingDown() const { return lightsRoutine.IsRunning(); }
 
     void OnEnable() override;
@@ -32,7 +34,6 @@ private:
     Engine::Routine Countdown();
     void Paint(size_t index, const Engine::Color& color);
     void ShowAll(bool visible);
-    std::vector<Engine::Color> colors;
     Engine::Coroutine lightsRoutine;
 };
 

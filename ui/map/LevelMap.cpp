@@ -182,7 +182,12 @@ void MiniaturesRaycaster::Awake() {
 }
 
 void MiniaturesRaycaster::Update() {
-    if (IsPointerOverUiObject()) return;
+    if (IsPointerOverUiObject()) {
+        // A press on the interface forgets the miniature of an earlier press,
+        // so its release cannot click that miniature.
+        if (Engine::Input::GetMouseButtonDown(0)) currentHandler.Reset();
+        return;
+    }
     if (!currentCamera) currentCamera = Engine::Camera::main();
     if (!currentCamera) return;
     Engine::Vector3 pointer = Engine::Input::mousePosition();

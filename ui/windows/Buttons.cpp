@@ -132,7 +132,9 @@ void InfoMessage::Show(const std::string& msg, float newduration) {
         return;
     }
     auto* shown = dynamic_cast<InfoMessage*>(window->IsLoaded() ? window->window.Get() : nullptr);
-    if (shown && shown->isShowing) shown->Display();
+    // A message that arrives while the last one moves out takes the window
+    // over at once: the move-out would otherwise hide the new message too.
+    if (shown && (shown->isShowing || shown->animation.IsActive())) shown->Display();
     else window->Show();
 }
 

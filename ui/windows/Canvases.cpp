@@ -1,5 +1,7 @@
 #include "ui/windows/Canvases.h"
 
+#include "engine/media/Camera.h"
+
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/Routine.h"
@@ -48,6 +50,7 @@ void MainCanvas::OnDestroy() {
 
 void PopupCanvasController::Awake() {
     canvas = GetComponent<Engine::Canvas>();
+    canvasCamera = canvas ? canvas->worldCamera.Get() : nullptr;
     canvasScaler = GetComponent<Engine::CanvasScaler>();
     canvasRaycaster = GetComponent<Engine::GraphicRaycaster>();
     for (UiAnimation* panel : GetComponentsInChildren<UiAnimation>(true)) {
@@ -70,7 +73,21 @@ void PopupCanvasController::OnDestroy() {
 
 void PopupCanvasController::PanelShows(UiAnimation* panel) {
     if (open.empty()) SetCanvas(true);
-    open.insert(panel);
+    open.emplace(panel, Engine::Ref<UiAnimation>(panel));
+}
+
+void PopupCanvasController::Update() {
+    if (open.empty()) return;
+    bool removed = false;
+    for (auto it = open.begin(); it != open.end();) {
+        if (it->second) {
+            ++it;
+            continue;
+        }
+        it = open.erase(it);
+        removed = true;
+    }
+    if (removed && open.empty()) SetCanvas(false);
 }
 
 void PopupCanvasController::PanelHidden(UiAnimation* panel) {
@@ -82,6 +99,7 @@ void PopupCanvasController::SetCanvas(bool state) {
     if (canvas) canvas->SetEnabled(state);
     if (canvasScaler) canvasScaler->SetEnabled(state);
     if (canvasRaycaster) canvasRaycaster->SetEnabled(state);
+    if (canvasCamera && !dontDisableCamera) canvasCamera->SetEnabled(state);
 }
 
 // ---- LevelUI ----

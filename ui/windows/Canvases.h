@@ -4,6 +4,7 @@
 // the per-level interface root, a root-canvas marker, layout fixers and a
 // full-screen input blocker. Main thread only.
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     int ActiveCount() const { return static_cast<int>(open.size()); }
 
     void Awake() override;
+    /// A shown panel destroyed before its hide ended leaves the open set here.
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -53,12 +56,13 @@ private:
     void PanelHidden(UiAnimation* panel);
 
     Engine::Ref<Engine::Canvas> canvas;
+    Engine::Ref<Engine::Camera> canvasCamera;
     Engine::Ref<Engine::CanvasScaler> canvasScaler;
     Engine::Ref<Engine::GraphicRaycaster> canvasRaycaster;
     std::vector<Engine::Ref<UiAnimation>> uiAnims;
     // The shown panels, not a count: a hide cut short by a show raises no hide
     // end, so counting show starts against hide ends would drift upwards.
-    std::set<const UiAnimation*> open;
+    std::map<const UiAnimation*, Engine::Ref<UiAnimation>> open;
 };
 
 /// The per-level interface root: one per process, kept across scene loads, its

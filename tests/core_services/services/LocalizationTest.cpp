@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Label.h"
+
 #include <optional>
 
 #include "core_services/Initialization/Core.h"
@@ -208,6 +210,37 @@ TEST_F(LocalizationTest, FontCheckSkipsPlaceholdersButTestsLiteralCharacters) {
     EXPECT_EQ(service->ValidateFontForCurrentLanguage(noDigits)->Name(), "Default");
 }
 
+TEST_F(LocalizationTest, WithoutADefaultFontSetTheEnginesDefaultFontIsTheFallback) {
+    auto service = Start(R"({"languages":[{"name":"English"},{"name":"German"}],
+        "languageTranslationsCollection":{"german":{"a":"Stufe 5"}}})");
+    service->SetActiveLanguage("German");
+    auto fallback = service->ValidateFontForCurrentLanguage(std::make_shared<Glyphs>("NoDigits", false));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->Name(), "Arial") << "the engine's built-in default font";
+    EXPECT_EQ(fallback, Localization::DefaultFont());
+}
+
+class NoSpaces : public Glyphs {
+public:
+    NoSpaces() : Glyphs("Plain", true) {}
+    // none of tab, no-break space or the right quote, nor 'x'
+    bool HasCharacter(char32_t c) const override { return c != '\t' && c != 0xA0 && c != 0x2019 && c != 'x'; }
+};
+
+TEST_F(LocalizationTest, TheLabelFontCheckIsTheEngineFontCheck) {
+    Start(R"({"languages":[{"name":"English"}]})");
+    auto font = std::make_shared<NoSpaces>();
+    auto fallback = std::make_shared<Glyphs>("Fallback", true);
+    Localization::SetDefaultFont(fallback);
+    EXPECT_EQ(Localization::ValidateText(font, "a\tb\u00a0c\u2019d"), font) << "always present";
+    EXPECT_FALSE(world.log().Contains(Engine::LogType::Warning, "Unsupported character"));
+    EXPECT_EQ(Localization::ValidateText(font, "a\U0001F600b"), font) << "beyond U+FFFF: not checked";
+    EXPECT_EQ(Localization::ValidateText(font, "box"), fallback);
+    EXPECT_TRUE(world.log().Contains(Engine::LogType::Warning, "Unsupported character x (120) in text \"box\""));
+    EXPECT_EQ(Localization::ValidateText(nullptr, "a"), fallback);
+    Localization::SetDefaultFont(nullptr);
+}
+
 // ---- the game's helpers -------------------------------------------------------------
 
 TEST_F(LocalizationTest, GameLookupIsNullSafeWithoutTheCore) {
@@ -247,6 +280,24 @@ TEST_F(LocalizationTest, BolderThinsListedScriptsAndBoldsOthers) {
     label->style = 2 | 16;  // italic upper case, no bold
     Core::Localization()->SetActiveLanguage("Japanese");
     EXPECT_EQ(label->style, 16) << "thin without bold: upper case alone";
+    Engine::Object::Destroy(object);
+    world.Step();
+}
+
+TEST_F(LocalizationTest, BolderAndAutoSizeSwitchActOnTheEnginesOwnLabel) {
+    world.WriteAsset("Resources/Core/config.json", Config(R"({"languages":[{"name":"English"},{"name":"Japanese"}]})"));
+    Platform::DeviceLocale::SetLocale("en-US");
+    Core::Initialize();
+    auto* object = Engine::GameObject::Create("Title");
+    auto* label = object->AddComponent<Engine::Label>();
+    label->enableAutoSizing = true;
+    object->AddComponent<LanguageBolder>();
+    object->AddComponent<FontAutoSizeDisabler>();
+    world.Step(2);
+    EXPECT_EQ(label->fontStyle, Engine::FontStyleBold | Engine::FontStyleUpperCase);
+    EXPECT_FALSE(label->enableAutoSizing);
+    Core::Localization()->SetActiveLanguage("Japanese");
+    EXPECT_EQ(label->fontStyle, Engine::FontStyleUpperCase);
     Engine::Object::Destroy(object);
     world.Step();
 }

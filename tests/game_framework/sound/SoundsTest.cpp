@@ -136,6 +136,29 @@ TEST_F(SoundsTest, UnknownNamesAreIgnored) {
     EXPECT_EQ(played.size(), 1u);
 }
 
+TEST_F(SoundsTest, AnUnknownNameIsLoggedOnce) {
+    sounds->Play("NoSuchSound");
+    sounds->Play("nosuchsound");
+    sounds->Play("Other");
+    EXPECT_EQ(world.log().Count(Engine::LogType::Warning), 2u);
+    EXPECT_TRUE(world.log().Contains(Engine::LogType::Warning, "No sound named 'nosuchsound'"));
+    EXPECT_EQ(sounds->ReportedUnknownNames(), (std::set<std::string>{"nosuchsound", "other"}));
+    EXPECT_TRUE(played.empty());
+}
+
+TEST_F(SoundsTest, EverySoundTheContentNamesExists) {
+    // the coin and crate pick-ups, crate taps, impacts, buttons, build view,
+    // reward window, results screen and its count-up
+    for (const char* name : {"CoinCollect", "Wood", "GroundHit", "button", "Dragged", "OpenChest", "Win", "Lose", "CountUp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(sounds->FindSource(name), nullptr);
+    }
+    sounds->Play("CoinCollect");
+    sounds->Play("Wood");
+    EXPECT_EQ(played, (std::vector<std::string>{"CoinCollect", "Wood"}));
+    EXPECT_TRUE(sounds->ReportedUnknownNames().empty());
+}
+
 TEST_F(SoundsTest, GameStateSoundsFollowTheState) {
     auto* object = Engine::GameObject::Create("StateSound");
     auto* stateSound = object->AddComponent<GameStateSound>();

@@ -110,6 +110,20 @@ TEST_F(PoolTest, ClearReturnsHandedOutItemsInHandOutOrder) {
     EXPECT_EQ(Names(pool.AllItems()), (std::vector<std::string>{"C", "B", "A"}));
 }
 
+TEST_F(PoolTest, APoolOfTheBaseItemKindHandsOutAndTakesBack) {
+    GameObject::Create("Plain", base->transform())->AddComponent<SceneObjectPoolItem>();
+    SceneObjectPool<SceneObjectPoolItem> pool(base->transform());
+    ASSERT_EQ(pool.FreeItems(), 1);
+    SceneObjectPoolItem* item = pool.GetItem();
+    SceneObjectPoolItem* clone = pool.GetItem();
+    EXPECT_NE(item, clone);
+    EXPECT_EQ(pool.FreeItems(), 0);
+    clone->ReturnObjectToPool();
+    pool.AddItem(item);
+    EXPECT_EQ(pool.FreeItems(), 2);
+    EXPECT_FALSE(item->gameObject()->activeSelf());
+}
+
 TEST_F(PoolTest, FailuresAreDefinedErrors) {
     SceneObjectPool<Item> empty(base->transform());
     EXPECT_THROW(empty.GetItem(), std::logic_error);

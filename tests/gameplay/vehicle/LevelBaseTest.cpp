@@ -219,9 +219,12 @@ protected:
         LoadLevel(R"({"name": "Lights", "components": [
                        {"type": "GameCore.GameStateEnabler", "fields": {"activeOnStates": ["GAMEPLAY_COUNTDOWN"]}},
                        {"type": "GameplayUtils.StartLights", "fields": {
-                           "lights": [{"ref": "Level/Lights/L0"}, {"ref": "Level/Lights/L1"}],
-                           "borders": [{"ref": "Level/Lights/Border"}]}}],
-                     "children": [{"name": "L0"}, {"name": "L1"}, {"name": "Border"}]},
+                           "lights": [{"ref": "Level/Lights/L0", "component": "Engine.Image"},
+                                      {"ref": "Level/Lights/L1", "component": "Engine.Image"}],
+                           "borders": [{"ref": "Level/Lights/Border", "component": "Engine.Image"}]}}],
+                     "children": [{"name": "L0", "components": [{"type": "Engine.Image"}]},
+                                  {"name": "L1", "components": [{"type": "Engine.Image"}]},
+                                  {"name": "Border", "components": [{"type": "Engine.Image"}]}]},
                    {"name": "Relay", "components": [{"type": "Game.RunEndRelay"}]})");
         lights = Engine::GameObject::Find("Level")->transform()->Find("Lights")->gameObject();
         Take();
@@ -236,7 +239,9 @@ TEST_F(CountdownTest, LaunchesFourSecondsAfterTheCountdownState) {
     auto* startLights = lights->GetComponent<GameplayUtils::StartLights>();
     ASSERT_NE(startLights, nullptr);
     EXPECT_EQ(startLights->LightColor(0), Engine::Color::White());
+    auto* firstImage = Engine::GameObject::Find("Level/Lights/L0")->GetComponent<Engine::Image>();
     world.StepSeconds(1.05);
+    EXPECT_EQ(firstImage->GetColor(), Engine::Color::Red()) << "the light's own image is coloured";
     EXPECT_EQ(startLights->LightColor(0), Engine::Color::Red());
     EXPECT_EQ(startLights->LightColor(1), Engine::Color::White());
     world.StepSeconds(1.0);

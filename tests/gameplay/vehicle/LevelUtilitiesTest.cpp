@@ -304,6 +304,18 @@ TEST_F(LevelUtilitiesTest, ThePlayerRescueLandsOnThePathOneMetreAboveAndStopsThe
     EXPECT_EQ(body->velocity(), Vector3{});
     EXPECT_EQ(body->angularVelocity(), Vector3{});
     EXPECT_FALSE(body->isKinematic()) << "only the velocities change";
+
+    // The rescue takes its 0.5 s: another asked for meanwhile is ignored.
+    EXPECT_TRUE(rescue->IsRescuing());
+    Child("Car/Rescuer")->transform()->SetPosition({60, 2, 9});
+    world.StepSeconds(0.3);
+    rescue->Rescue();
+    EXPECT_EQ(Child("Car/Rescuer")->transform()->position(), (Vector3{60, 2, 9}));
+    world.StepSeconds(0.3);
+    EXPECT_FALSE(rescue->IsRescuing());
+    rescue->Rescue();
+    EXPECT_NEAR(Child("Car/Rescuer")->transform()->position().z, 0, 1e-3f);
+    EXPECT_NEAR(Child("Car/Rescuer")->transform()->position().y, 3, 1e-3f);
 }
 
 TEST_F(LevelUtilitiesTest, ThePlayerRescueWithoutAPathStaysPut) {

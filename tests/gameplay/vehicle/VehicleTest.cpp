@@ -13,6 +13,8 @@
 #include "game_framework/GameController.h"
 #include "game_framework/physics/PhysicsUtils.h"
 #include "game_framework/sound/Sounds.h"
+#include "engine/physics/Collider.h"
+#include "gameplay/progression/Collectables.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/JointRepair.h"
@@ -541,6 +543,25 @@ TEST_F(TestLevel, AVehicleIsBuiltLaunchedFlownAndBroughtToRest) {
     EXPECT_LT(end.y, 1.0f) << "back on the ground";
     world.Step();
     EXPECT_EQ(GameController::Instance().CurrentGameState(), GameState::GAME_OVER);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RootPieceContacts, APickUpEnteredAsATriggerIsNotAContact) {
+    Engine::TestWorld world;
+    auto* root = Engine::GameObject::Create("Root")->AddComponent<Scenes::Flarnow::Scripts::Parts::BasePart>();
+    Engine::GameObject* coin = Engine::GameObject::Create("Coin");
+    auto* coinCollider = coin->AddComponent<Engine::SphereCollider>();
+    auto* visualCollider = Engine::GameObject::Create("Visual", coin->transform())->AddComponent<Engine::BoxCollider>();
+    coin->AddComponent<Game::Scripts::LevelCoin>();
+    auto* wall = Engine::GameObject::Create("Wall")->AddComponent<Engine::BoxCollider>();
+    root->OnTriggerEnter(coinCollider);
+    root->OnTriggerEnter(visualCollider);  // a collider under the pick-up
+    root->OnTriggerEnter(wall);
+    ASSERT_EQ(root->CollidingObjects().size(), 1u);
+    EXPECT_EQ(root->CollidingObjects().front().Get(), wall);
 }
 
 }  // namespace

@@ -12,6 +12,12 @@
 #include "gameplay/progression/WorldsConfigs.h"
 #include "tests/gameplay/progression/ProgressionContent.h"
 #include "ui/map/LevelMap.h"
+#include "ui/windows/Canvases.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/scene/GameObject.h"
 
 namespace {
 
@@ -211,6 +217,41 @@ TEST_F(LevelMapTest, AReleaseOverEmptySpaceAfterAnEarlierTapClicksNothing) {
     Press(empty, empty);
     EXPECT_EQ(ActiveScene(), "MainMenu");
     EXPECT_EQ(Engine::PlayerPrefs::GetInt("ALevelsConfigIndex", -7), -7) << "no level was chosen";
+}
+
+TEST_F(LevelMapTest, APressOnTheInterfaceForgetsTheMiniatureOfAnEarlierPress) {
+    WriteWorld(world);
+    StorePlace("A1_C0", 2);
+    StorePlace("A1_C1", 2);
+    Open();
+    const Engine::Vector2 at = ScreenPointOf(1);
+    Press(at, {at.x, at.y + 40});  // dragged off: no click, but the miniature was remembered
+    ASSERT_EQ(ActiveScene(), "MainMenu");
+
+    // An interface panel over the whole screen takes the next press.
+    world.WriteAsset("Scenes/Overlay.json", R"({ "objects": [
+      { "name": "EventSystem", "components": [ {"type": "Engine.EventSystem"} ] },
+      { "name": "Hud", "transform": {"type": "Engine.RectTransform"}, "components": [ {"type": "Engine.Canvas"} ],
+        "children": [ { "name": "Panel",
+            "transform": {"type": "Engine.RectTransform",
+                          "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                     "sizeDelta": [5000, 5000], "anchoredPosition": [0, 0]}},
+            "components": [ {"type": "Engine.Image"} ] } ] } ] })");
+    Engine::SceneManager::LoadScene("Overlay", Engine::LoadSceneMode::Additive);
+    world.Step();
+    Engine::GameObject* hud = Engine::GameObject::Find("Hud");
+    ASSERT_NE(hud, nullptr);
+    Engine::Input::InjectMouseMove(at);
+    world.Step();
+    Engine::Input::InjectMouseDown(0, at);
+    world.Step();
+    ASSERT_TRUE(UI::UIUtils::IsPointerOverUiObject());
+    Engine::Object::Destroy(hud);  // the panel closes before the finger lifts
+    world.Step();
+    Engine::Input::InjectMouseUp(0, at);
+    world.Step(2);
+    EXPECT_EQ(ActiveScene(), "MainMenu") << "the release clicked no miniature";
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt("ALevelsConfigIndex", -7), -7);
 }
 
 TEST_F(LevelMapTest, AFastDragGlidesOnAndNeverLeavesTheBounds) {

@@ -289,6 +289,21 @@ TEST(SampleWindowsTest, InfoMessageShowsItsTextForItsTimeThenLeaves) {
     EXPECT_FALSE(UiDriver::IsVisible(path));
 }
 
+TEST(SampleWindowsTest, AMessageSentWhileTheLastOneMovesOutIsShown) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    const std::string path = "WindowsManager(Clone)/Canvas/InfoMessage(Clone)";
+    InfoMessage::Show("Not enough coins", 1.0f);
+    world.StepSeconds(1.2);  // its time is up: it is moving out (0.5 s)
+    ASSERT_TRUE(UiDriver::IsVisible(path));
+    InfoMessage::Show("Saved", 1.0f);
+    EXPECT_EQ(UiDriver::Text(path + "/Content/Text"), "Saved");
+    world.StepSeconds(0.8);
+    EXPECT_TRUE(UiDriver::IsVisible(path)) << "the new message stays for its own time";
+    EXPECT_EQ(UiDriver::Text(path + "/Content/Text"), "Saved");
+    world.StepSeconds(1.5);
+    EXPECT_FALSE(UiDriver::IsVisible(path));
+}
+
 TEST(SampleWindowsTest, TheTrackingPromptClosesOnItsButton) {
     Engine::TestWorld world{Engine::TestWorld::Assets::Project};
     UiDriver ui;

@@ -5,5 +5,6 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/LoadingScreensTest.cpp
   windows/TogglesAndPointerTest.cpp
   windows/WindowTest.cpp
+  windows/CanvasesAndButtonsTest.cpp
   windows/InterstitialLockerTest.cpp
 )
