@@ -6,6 +6,7 @@
 #include "engine/media/Audio.h"
 #include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
+#include "engine/media/SkinnedMesh.h"
 
 namespace Engine {
 
@@ -21,6 +22,9 @@ void RegisterMediaTypes() {
         .Method<&AudioSource::Play>("Play").Method<&AudioSource::Stop>("Stop")
         .Method<&AudioSource::Pause>("Pause").Method<&AudioSource::UnPause>("UnPause");
     TypeRegistry::Class<AudioListener>("Engine.AudioListener").Base<Behaviour>();
+    TypeRegistry::Class<Mesh>("Engine.Mesh").Base<ScriptableObject>().Field<&Mesh::blendShapeNames>("blendShapeNames");
+    TypeRegistry::Class<SkinnedMeshRenderer>("Engine.SkinnedMeshRenderer").Base<Behaviour>()
+        .Field<&SkinnedMeshRenderer::sharedMesh>("sharedMesh");
 
     TypeRegistry::Class<RenderTexture>("Engine.RenderTexture").Base<Texture>()
         .Field<&RenderTexture::depth>("depth").Field<&RenderTexture::antiAliasing>("antiAliasing")

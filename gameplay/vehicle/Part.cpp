@@ -92,14 +92,29 @@ void PartInstance::OnDestroy() {
 // ---- PartDestruction ----
 
 PartDestruction::PartDestruction(Engine::GameObject* owner, std::string collisionSound)
-    : owner(owner), collisionSound(std::move(collisionSound)) {}
+    : owner(owner), collisionSound(std::move(collisionSound)) {
+    if (owner)
+        for (auto* renderer : owner->GetComponentsInChildren<Engine::SkinnedMeshRenderer>(true))
+            skinnedMeshRenderers.emplace_back(renderer);
+}
 
 float PartDestruction::Hit(const Engine::Collision& collision) {
     const float x = collision.impulse.SqrMagnitude() * CollisionImpulseMultiplier;
     if (x > 1)
         if (auto* sounds = GameCore::Sounds::SoundsController::Instance())
             sounds->Play(collisionSound, 0, x / 100, Engine::Vector3::Zero());
+    const float dent = std::clamp(x, 0.0f, MaxBlandShapeChangeValue);
+    for (auto& renderer : skinnedMeshRenderers) {
+        if (!renderer || !renderer->sharedMesh || renderer->sharedMesh->blendShapeCount() < 1) continue;
+        renderer->SetBlendShapeWeight(0, std::clamp(renderer->GetBlendShapeWeight(0) + dent, 0.0f, MaxBlandShapeValue));
+    }
     return x;
+}
+
+void PartDestruction::ResetAllBlendShapes() {
+    for (auto& renderer : skinnedMeshRenderers)
+        if (renderer && renderer->sharedMesh && renderer->sharedMesh->blendShapeCount() > 0)
+            renderer->SetBlendShapeWeight(0, 0);
 }
 
 // ---- Part ----
@@ -188,6 +203,7 @@ void Part::OnLevelStop() { started = false; }
 void Part::OnLevelReset() {
     if (jointCopy) jointCopy->DisposeJoint();
     LoadTransform();
+    if (destruction) destruction->ResetAllBlendShapes();
 }
 
 void Part::LoadTransform() {

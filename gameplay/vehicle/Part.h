@@ -12,6 +12,7 @@
 
 #include "engine/data/DesignerEvent.h"
 #include "engine/core/Event.h"
+#include "engine/media/SkinnedMesh.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -77,14 +78,23 @@ public:
     static constexpr float MaxBlandShapeChangeValue = 75;
     static constexpr float CollisionImpulseMultiplier = 100;
 
+    /// Takes every skinned mesh renderer on and under `owner` (inactive ones too).
     PartDestruction(Engine::GameObject* owner, std::string collisionSound);
     /// x = squared impulse length x 100; above 1 the sound plays at volume x / 100
-    /// (fade 0, at the origin). Returns x.
+    /// (fade 0, at the origin). Then the dent: on every renderer whose mesh has a
+    /// blend shape, shape 0 gains min(x, 75), its weight kept within [0, 250].
+    /// Returns x.
     float Hit(const Engine::Collision& collision);
+    /// Every dent cleared: blend shape 0 back to 0 on each renderer that has one.
+    void ResetAllBlendShapes();
     const std::string& CollisionSound() const { return collisionSound; }
+    const std::vector<Engine::Ref<Engine::SkinnedMeshRenderer>>& SkinnedMeshRenderers() const {
+        return skinnedMeshRenderers;
+    }
 
 private:
     Engine::Ref<Engine::GameObject> owner;
+    std::vector<Engine::Ref<Engine::SkinnedMeshRenderer>> skinnedMeshRenderers;
     std::string collisionSound;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/windows/Canvases.h"
 
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"

@@ -257,6 +257,38 @@ TEST(PieceImpacts, AHardImpactPlaysThePiecesSoundAndASoftOneDoesNot) {
     EXPECT_FLOAT_EQ(voices.front()->Volume(), 1.0f);
 }
 
+TEST(PieceImpacts, ImpactsDentTheSkinnedMeshesUpToTheirLimitAndTheRestartClearsThem) {
+    Engine::TestWorld world;
+    auto* dentable = Engine::ScriptableObject::CreateInstance<Engine::Mesh>();
+    dentable->blendShapeNames = {"Dent", "Other"};
+    auto* rigid = Engine::ScriptableObject::CreateInstance<Engine::Mesh>();  // no blend shape
+    auto* object = Engine::GameObject::Create("Piece");
+    object->AddComponent<Engine::Rigidbody>();
+    auto* shell = Engine::GameObject::Create("Shell", object->transform())->AddComponent<Engine::SkinnedMeshRenderer>();
+    shell->sharedMesh = dentable;
+    auto* frame = Engine::GameObject::Create("Frame", object->transform())->AddComponent<Engine::SkinnedMeshRenderer>();
+    frame->sharedMesh = rigid;
+    Part* piece = object->AddComponent<Part>();
+    piece->OnInit();
+    ASSERT_EQ(piece->Destruction()->SkinnedMeshRenderers().size(), 2u);
+
+    Engine::Collision soft;
+    soft.impulse = {0, std::sqrt(0.005f), 0};  // x = 0.5: no sound, but a small dent
+    piece->OnCollisionEnter(soft);
+    EXPECT_NEAR(shell->GetBlendShapeWeight(0), 0.5f, 1e-4f);
+    Engine::Collision hard;
+    hard.impulse = {0, std::sqrt(2.0f), 0};  // x = 200: at most 75 per impact
+    piece->OnCollisionEnter(hard);
+    EXPECT_NEAR(shell->GetBlendShapeWeight(0), 75.5f, 1e-3f);
+    for (int i = 0; i < 3; ++i) piece->OnCollisionEnter(hard);
+    EXPECT_FLOAT_EQ(shell->GetBlendShapeWeight(0), 250.0f) << "never beyond 250";
+    EXPECT_EQ(shell->GetBlendShapeWeight(1), 0.0f) << "only the first shape dents";
+    EXPECT_EQ(frame->GetBlendShapeWeight(0), 0.0f);
+
+    piece->OnLevelReset();
+    EXPECT_EQ(shell->GetBlendShapeWeight(0), 0.0f) << "the restart takes the dents out";
+}
+
 TEST(Explosions, OneBlastUntilTheNextRestartWithItsSoundAndAPushOnBodiesInReach) {
     Engine::TestWorld world{Engine::TestWorld::Assets::Project};
     PlayedClips played;

@@ -7,6 +7,8 @@
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/Currency.h"
+#include "engine/scene/GameObject.h"
+#include "gameplay/progression/Collectables.h"
 #include "ui/map/Crates.h"
 
 namespace {
@@ -108,6 +110,48 @@ TEST_F(CratesTest, TheDepotsCratesOpenTogetherInARareCrate) {
     controller->GetCrate(CratesController::CrateType::Rare)->OnAnimationCompleted();
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(CratesDepot::IsAnyCrate());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Scenes::Flarnow::Scripts::Crates;
+
+TEST(SampleCratesTest, TheShippedTemplateOpensACollectedCrateAndCreditsItsCoins) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    GameCore::GameController::Instance().SetGameState(GameCore::GameState::MAIN_MENU);
+    CratesController* controller = CratesController::Instance();
+    ASSERT_NE(controller, nullptr) << "made from the template \"CratesController\"";
+    for (auto type : {CratesController::CrateType::Common, CratesController::CrateType::Rare,
+                      CratesController::CrateType::Epic})
+        EXPECT_NE(controller->GetCrate(type), nullptr);
+    EXPECT_NE(controller->cratesWindow.Get(), nullptr);
+
+    // A crate collected in a level, opened from the depot.
+    Engine::GameObject* collected = Engine::GameObject::Create("Crate");
+    auto* crate = collected->AddComponent<CollectableCrate>();
+    Reward coins;
+    coins.currencyNode = Engine::Resources::Load<GameCore::Currency::CurrencyNode>("Currency/Coins");
+    coins.currencyAmount = 100;
+    ASSERT_TRUE(coins.currencyNode);
+    crate->reward = {coins};
+    CratesDepot::Add(crate);
+    const int before = coins.currencyNode->Value();
+    int opened = 0;
+    CratesDepot::GiveAllToPlayer([&] { ++opened; });
+    world.StepSeconds(0.5);
+    EXPECT_EQ(GameCore::GameController::Instance().CurrentGameState(), GameCore::GameState::CRATE);
+    Crate* rare = controller->GetCrate(CratesController::CrateType::Rare);
+    EXPECT_TRUE(rare->gameObject()->activeInHierarchy()) << "the crate is up, its container shown";
+    for (int tap = 0; tap < 3; ++tap) controller->Tap();
+    rare->OnAnimationCompleted();  // the opening animation's end event
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(coins.currencyNode->Value(), before + 100);
+    EXPECT_FALSE(CratesDepot::IsAnyCrate());
+    EXPECT_FALSE(collected->activeSelf()) << "given for good";
+    EXPECT_EQ(GameCore::GameController::Instance().CurrentGameState(), GameCore::GameState::TAP_TO_PLAY);
+    EXPECT_EQ(world.log().Count(Engine::LogType::Error), 0u);
 }
 
 }  // namespace

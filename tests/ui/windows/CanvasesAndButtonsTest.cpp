@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
