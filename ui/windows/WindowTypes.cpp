@@ -7,6 +7,7 @@
 #include "ui/windows/InterstitialUILocker.h"
 #include "engine/core/TypeRegistry.h"
 #include "ui/windows/LoadingScreens.h"
+#include "ui/windows/RateMePopUp.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Window.h"
 
@@ -19,6 +20,16 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterButtonTypes();
     GameCore::UI::RegisterCanvasTypes();
     GameCore::Camera::RegisterCameraGui3DTypes();
+    Engine::TypeRegistry::Class<GamePlay::GameUI::RateMePopUp>("GamePlay.GameUI.RateMePopUp")
+        .Base<GameCore::UI::Window>()
+        .Field<&GamePlay::GameUI::RateMePopUp::AppLink>("AppLink")
+        .Field<&GamePlay::GameUI::RateMePopUp::FakeLink>("FakeLink")
+        .Method<&GamePlay::GameUI::RateMePopUp::UserClickedRate1>("UserClickedRate1")
+        .Method<&GamePlay::GameUI::RateMePopUp::UserClickedRate2>("UserClickedRate2")
+        .Method<&GamePlay::GameUI::RateMePopUp::UserClickedRate3>("UserClickedRate3")
+        .Method<&GamePlay::GameUI::RateMePopUp::UserClickedRate4>("UserClickedRate4")
+        .Method<&GamePlay::GameUI::RateMePopUp::UserClickedRate5>("UserClickedRate5")
+        .Method<&GamePlay::GameUI::RateMePopUp::BackButtonClicked>("BackButtonClicked");
     Engine::TypeRegistry::Class<InterstitialUILocker>("UI.InterstitialUILocker")
         .Base<Engine::MonoBehaviour>()
         .Field<&InterstitialUILocker::canvasGroup>("canvasGroup");

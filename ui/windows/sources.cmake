@@ -5,6 +5,7 @@ set(UI_WINDOWS_SOURCES
   windows/Canvases.cpp
   windows/InterstitialUILocker.cpp
   windows/LoadingScreens.cpp
+  windows/RateMePopUp.cpp
   windows/UiAnimation.cpp
   windows/UiToolkit.cpp
   windows/Window.cpp

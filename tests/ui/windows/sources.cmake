@@ -7,4 +7,5 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/WindowTest.cpp
   windows/CanvasesAndButtonsTest.cpp
   windows/InterstitialLockerTest.cpp
+  windows/RateMePopUpTest.cpp
 )
