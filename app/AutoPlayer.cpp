@@ -28,15 +28,26 @@ namespace {
 constexpr int kFinger = 0;
 constexpr int kSettleFrames = 40;  // a little more than a panel's 0.5 s show
 
-/// Every object of every loaded scene (the persistent one included), depth-first.
+/// Every T of every loaded scene (the persistent one included), depth-first,
+/// inactive ones too (the callers ask whether each can be pressed). The search
+/// runs again only after objects or components were made or destroyed.
 template <typename T>
 std::vector<T*> AllComponents() {
-    std::vector<T*> found;
-    for (auto& scene : Engine::Runtime::Instance().Scenes().All()) {
-        if (scene->handle == Engine::Runtime::Instance().Scenes().Templates()) continue;
-        for (GameObject* root : scene->roots)
-            for (T* c : root->GetComponentsInChildren<T>()) found.push_back(c);
+    static std::uint64_t searched = 0;  // the objects' version of the last search (0: none)
+    static std::vector<Engine::Ref<T>> cached;
+    if (searched == 0 || searched != Engine::Object::ObjectsVersion()) {
+        cached.clear();
+        for (auto& scene : Engine::Runtime::Instance().Scenes().All()) {
+            if (scene->handle == Engine::Runtime::Instance().Scenes().Templates()) continue;
+            for (GameObject* root : scene->roots)
+                for (T* c : root->GetComponentsInChildren<T>(true)) cached.emplace_back(c);
+        }
+        searched = Engine::Object::ObjectsVersion();
     }
+    std::vector<T*> found;
+    found.reserve(cached.size());
+    for (const auto& ref : cached)
+        if (T* c = ref.Get()) found.push_back(c);
     return found;
 }
 

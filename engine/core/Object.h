@@ -7,9 +7,13 @@
 // Ref<T> to it tests as not alive at once, wherever it is stored. Game code
 // never keeps raw owning pointers to scene objects; it keeps Ref<T>.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 namespace Engine {
 
@@ -39,6 +43,22 @@ public:
 
     /// The most derived registered type of this object, or null.
     const TypeInfo* GetType() const;
+    /// The type tag of this object's dynamic type (see TypeTagOf), found once.
+    std::uint32_t TypeTag() const {
+        if (!typeTag_) typeTag_ = TypeTagOf(typeid(*this));
+        return typeTag_;
+    }
+    /// The type registry's tag of a C++ type: a small number, the same for the
+    /// whole process, given on first request (1, 2, ...). Main thread only.
+    static std::uint32_t TypeTagOf(const std::type_info& type);
+
+    /// Changes whenever a game object is made or freed, a component added or
+    /// destroyed, or the objects of a scene change (roots added, removed or
+    /// moved, scenes made, loaded or unloaded), in any runtime of the process,
+    /// never the same twice: a cache of found objects or components is good
+    /// while it stays. Main thread only.
+    static std::uint64_t ObjectsVersion() { return objectsVersion_; }
+    static void ObjectsChanged() { ++objectsVersion_; }
 
     /// Destroys the object at the end of the current frame (game objects with
     /// their children and components; components leave their object).
@@ -59,7 +79,33 @@ private:
     std::shared_ptr<detail::Life> life_;
     std::string name_;
     int id_;
+    mutable std::uint32_t typeTag_ = 0;
+    static inline std::uint64_t objectsVersion_ = 0;
 };
+
+/// `object` as a T, like dynamic_cast, answered from a table by type tag: the
+/// first query of a dynamic type computes the cast once, later ones read the
+/// table. Main thread only (the engine's queries are).
+template <typename T>
+T* TagCast(Object* object) {
+    static_assert(std::is_polymorphic_v<T>, "casts go to polymorphic types");
+    if (!object) return nullptr;
+    constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN, kNone = PTRDIFF_MIN + 1;
+    static std::vector<std::ptrdiff_t> offsets;  // by source tag: how far the T is from the object
+    const std::uint32_t tag = object->TypeTag();
+    if (tag >= offsets.size()) offsets.resize(tag + 1, kUnknown);
+    std::ptrdiff_t& offset = offsets[tag];
+    if (offset == kUnknown) {
+        T* cast = dynamic_cast<T*>(object);
+        offset = cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : kNone;
+        return cast;
+    }
+    return offset == kNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+}
+template <typename T>
+const T* TagCast(const Object* object) {
+    return TagCast<T>(const_cast<Object*>(object));
+}
 
 /// A weak handle to an Object (or subclass). Tests as false once the object is
 /// destroyed. Cheap to copy (one shared control block).

@@ -2,6 +2,8 @@
 
 #include "engine/core/Assert.h"
 
+#include <unordered_map>
+
 #include <deque>
 
 #include "engine/core/Object.h"
@@ -174,5 +176,12 @@ const TypeInfo* TypeRegistry::Find(std::string_view fullName) {
 const std::vector<const TypeInfo*>& TypeRegistry::Types() { return Data().ordered; }
 
 const TypeInfo* TypeRegistry::TypeOf(const Object& object) { return Get(std::type_index(typeid(object))); }
+
+std::uint32_t Object::TypeTagOf(const std::type_info& type) {
+    // By type_index: equal types share a tag even where the toolchain made two type_info objects.
+    static std::unordered_map<std::type_index, std::uint32_t> tags;
+    auto [it, added] = tags.try_emplace(std::type_index(type), static_cast<std::uint32_t>(tags.size() + 1));
+    return it->second;
+}
 
 }  // namespace Engine

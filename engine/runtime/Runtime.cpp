@@ -217,6 +217,7 @@ void Runtime::RunStarts() {
         Component* c = startQueue_[i];
         if (!c) continue;
         c->startQueued_ = false;
+        c->startSlot_ = -1;
         if (c->started_ || !c->onEnableCalled_ || !c->IsAlive()) continue;
         c->started_ = true;
         Guard("Start", [c] { c->Start(); });
@@ -226,19 +227,35 @@ void Runtime::RunStarts() {
 
 void Runtime::Forget(Component* component) {
     SetCallbacksActive(component, false);
-    std::replace(startQueue_.begin(), startQueue_.end(), component, static_cast<Component*>(nullptr));
+    Unqueue(component);
 }
 
 void Runtime::EnqueueStart(Component* component) {
     if (component->startQueued_) return;
     component->startQueued_ = true;
+    component->startSlot_ = static_cast<int>(startQueue_.size());
     startQueue_.push_back(component);
+}
+
+void Runtime::Unqueue(Component* component) {
+    const int slot = component->startSlot_;
+    if (slot < 0) return;
+    component->startSlot_ = -1;
+    if (static_cast<size_t>(slot) < startQueue_.size() && startQueue_[static_cast<size_t>(slot)] == component)
+        startQueue_[static_cast<size_t>(slot)] = nullptr;
 }
 
 void Runtime::RunCallbacks(std::vector<Component*>& list, int Component::*slot, void (Component::*callback)(),
                            const char* what) {
     size_t count = list.size();  // components added during the pass wait for the next one
+    constexpr size_t kAhead = 16;  // components are scattered in memory: fetch a few ahead
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const Component* next = list[i + kAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        }
         Component* c = list[i];
         if (!c || !c->started_) continue;
         try {
@@ -249,9 +266,10 @@ void Runtime::RunCallbacks(std::vector<Component*>& list, int Component::*slot, 
             Debug::LogError(std::string("Exception in ") + what + " of '" + c->ObjectName() + "'");
         }
     }
-    // Compact the holes left by components that stopped during the pass.
-    size_t out = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
+    // Close the holes left by components that stopped; only the entries that
+    // move are touched (the list itself is contiguous, the components are not).
+    size_t out = std::find(list.begin(), list.end(), nullptr) - list.begin();
+    for (size_t i = out; i < list.size(); ++i) {
         if (!list[i]) continue;
         list[out] = list[i];
         list[out]->*slot = static_cast<int>(out);
@@ -285,15 +303,16 @@ void Runtime::SetCallbacksActive(Component* c, bool active) {
 // ---- objects and destruction ----------------------------------------------------
 
 void Runtime::Register(GameObject* object) {
+    Object::ObjectsChanged();
     object->registryIndex_ = objects_.size();
     objects_.emplace_back(object);
 }
 
 void Runtime::QueueDestroy(Object* object, double atTime) {
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (auto* go = TagCast<GameObject>(object)) {
         if (go->destroyQueued_ && atTime < 0) return;
         go->destroyQueued_ = atTime < 0;
-    } else if (auto* c = dynamic_cast<Component*>(object)) {
+    } else if (auto* c = TagCast<Component>(object)) {
         if (c->destroyQueued_ && atTime < 0) return;
         c->destroyQueued_ = atTime < 0;
     }
@@ -313,13 +332,14 @@ void Runtime::ProcessDestroys() {
         auto life = p.life.lock();
         if (life && life->object) DestroyNow(p.object);
     }
+    scenes_->CompactRoots();
 }
 
 void Runtime::DestroyNow(Object* object) {
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (auto* go = TagCast<GameObject>(object)) {
         DestroyObjectTree(go);
-    } else if (auto* c = dynamic_cast<Component*>(object)) {
-        if (dynamic_cast<Transform*>(c) && c->gameObject() && c->gameObject()->transform() == c) {
+    } else if (auto* c = TagCast<Component>(object)) {
+        if (TagCast<Transform>(c) && c->gameObject() && c->gameObject()->transform() == c) {
             Debug::LogError("Can't destroy Transform component of '" + c->ObjectName() +
                             "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
             return;
@@ -331,12 +351,13 @@ void Runtime::DestroyNow(Object* object) {
 }
 
 void Runtime::DestroyComponent(Component* c) {
+    Object::ObjectsChanged();
     GameObject* owner = c->gameObject();
     if (owner) owner->DeactivateComponent(c);
     if (scheduler_) scheduler_->StopAll(c);
     if (c->awoken_) Guard("OnDestroy", [c] { c->OnDestroy(); });
     SetCallbacksActive(c, false);
-    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    Unqueue(c);
     c->MarkDead();
     if (!owner) return;
     auto& list = owner->components_;
@@ -373,7 +394,7 @@ void Runtime::DestroyObjectTree(GameObject* root) {
     for (GameObject* o : order) {
         for (auto& c : o->components_) {
             SetCallbacksActive(c.get(), false);
-            std::replace(startQueue_.begin(), startQueue_.end(), c.get(), static_cast<Component*>(nullptr));
+            Unqueue(c.get());
             c->MarkDead();
         }
         o->MarkDead();
@@ -382,6 +403,7 @@ void Runtime::DestroyObjectTree(GameObject* root) {
 }
 
 void Runtime::Free(GameObject* object) {
+    Object::ObjectsChanged();
     size_t index = object->registryIndex_;
     if (index >= objects_.size() || objects_[index].get() != object) return;
     if (index != objects_.size() - 1) {

@@ -25,6 +25,7 @@
 // (tests call it between cases through the test world).
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +126,8 @@ public:
     // ---- object bookkeeping (GameObject and Component call these) ----
     void Register(GameObject* object);  // takes ownership
     void EnqueueStart(Component* component);
+    /// Takes a component out of the start queue (O(1): its slot is emptied).
+    void Unqueue(Component* component);
     void SetCallbacksActive(Component* component, bool active);
     /// Drops the frame loop's references to a component freed outside Destroy (a replaced transform).
     void Forget(Component* component);

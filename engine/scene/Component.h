@@ -93,6 +93,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
+    int startSlot_ = -1;  // place in the runtime's start queue while queued
     bool onEnableCalled_ = false;
     bool destroyQueued_ = false;
 };

@@ -122,6 +122,7 @@ void GameObject::DeactivateComponent(Component* c) {
 
 Component* GameObject::Attach(Component* component, uint32_t callbackMask) {
     ENGINE_MAIN_THREAD();
+    Object::ObjectsChanged();
     component->gameObject_ = this;
     component->callbackMask_ = callbackMask;
     components_.emplace_back(component);

@@ -105,6 +105,7 @@ private:
     friend class Transform;
     friend class Component;
     friend class SceneRuntime;
+    friend class RootList;
     friend class DesignerData;
     friend struct GameObjectAccess;
     GameObject() = default;
@@ -117,7 +118,7 @@ private:
 
     template <typename T>
     static T* Cast(Component* c) {
-        return c->IsAlive() ? dynamic_cast<T*>(c) : nullptr;
+        return c->IsAlive() ? TagCast<T>(c) : nullptr;
     }
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -142,6 +143,7 @@ private:
     bool destroyQueued_ = false;
     SceneHandle scene_;
     size_t registryIndex_ = 0;
+    int rootSlot_ = -1;  // place in its scene's root list while it is a root
 };
 
 template <typename T>

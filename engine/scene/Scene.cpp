@@ -40,7 +40,7 @@ int Scene::rootCount() const {
 }
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     auto* d = Scenes().Get(handle_);
-    return d ? d->roots : std::vector<GameObject*>{};
+    return d ? d->roots.Vector() : std::vector<GameObject*>{};
 }
 
 void AsyncOperation::Finish(bool failed, std::string error) {
@@ -127,6 +127,7 @@ SceneRuntime::SceneRuntime() {
 SceneRuntime::~SceneRuntime() = default;
 
 SceneHandle SceneRuntime::Create(const std::string& name, const std::string& path) {
+    Object::ObjectsChanged();  // which objects a scene holds changes
     auto data = std::make_unique<Data>();
     data->handle = SceneHandle{nextHandle_++};
     data->name = name;
@@ -136,6 +137,79 @@ SceneHandle SceneRuntime::Create(const std::string& name, const std::string& pat
     return handle;
 }
 
+// ---- RootList ----------------------------------------------------------------------------
+
+void RootList::push_back(GameObject* root) {
+    if (holes_ > 0 && holes_ * 2 >= items_.size()) Compact();
+    root->rootSlot_ = static_cast<int>(items_.size());
+    items_.push_back(root);
+}
+
+bool RootList::Remove(GameObject* root) {
+    const int slot = root->rootSlot_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= items_.size() || items_[static_cast<std::size_t>(slot)] != root)
+        return false;
+    root->rootSlot_ = -1;
+    if (static_cast<std::size_t>(slot) + 1 == items_.size()) {
+        items_.pop_back();
+        while (!items_.empty() && !items_.back()) {  // holes at the end go with it
+            items_.pop_back();
+            --holes_;
+        }
+        return true;
+    }
+    items_[static_cast<std::size_t>(slot)] = nullptr;
+    ++holes_;
+    return true;
+}
+
+int RootList::IndexOf(const GameObject* root) const {
+    const int slot = root->rootSlot_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= items_.size() || items_[static_cast<std::size_t>(slot)] != root)
+        return -1;
+    if (holes_ == 0) return slot;
+    int index = 0;
+    for (int i = 0; i < slot; ++i)
+        if (items_[static_cast<std::size_t>(i)]) ++index;
+    return index;
+}
+
+void RootList::Insert(int index, GameObject* root) {
+    Compact();
+    index = std::clamp(index, 0, static_cast<int>(items_.size()));
+    items_.insert(items_.begin() + index, root);
+    for (std::size_t i = static_cast<std::size_t>(index); i < items_.size(); ++i) items_[i]->rootSlot_ = static_cast<int>(i);
+}
+
+void RootList::Assign(const std::vector<GameObject*>& roots) {
+    for (GameObject* root : items_)
+        if (root) root->rootSlot_ = -1;
+    items_.clear();
+    holes_ = 0;
+    items_.reserve(roots.size());
+    for (GameObject* root : roots) push_back(root);
+}
+
+std::vector<GameObject*> RootList::Vector() const {
+    std::vector<GameObject*> out;
+    out.reserve(size());
+    for (GameObject* root : *this) out.push_back(root);
+    return out;
+}
+
+void RootList::Compact() {
+    if (holes_ == 0) return;
+    std::size_t out = 0;
+    for (GameObject* root : items_) {
+        if (!root) continue;
+        root->rootSlot_ = static_cast<int>(out);
+        items_[out++] = root;
+    }
+    items_.resize(out);
+    holes_ = 0;
+}
+
+
 SceneRuntime::Data* SceneRuntime::Get(SceneHandle handle) {
     for (auto& s : scenes_)
         if (s->handle == handle) return s.get();
@@ -143,6 +217,7 @@ SceneRuntime::Data* SceneRuntime::Get(SceneHandle handle) {
 }
 
 void SceneRuntime::AddRoot(GameObject* object, SceneHandle scene) {
+    Object::ObjectsChanged();  // which objects a scene holds changes
     Data* d = Get(scene);
     if (!d) d = Get(active_);
     object->scene_ = d->handle;
@@ -150,25 +225,27 @@ void SceneRuntime::AddRoot(GameObject* object, SceneHandle scene) {
 }
 
 void SceneRuntime::RemoveRoot(GameObject* object) {
-    if (Data* d = Get(object->scene_)) std::erase(d->roots, object);
+    Object::ObjectsChanged();  // which objects a scene holds changes
+    if (Data* d = Get(object->scene_)) d->roots.Remove(object);
 }
 
 int SceneRuntime::RootIndex(GameObject* object) {
     Data* d = Get(object->scene_);
-    if (!d) return -1;
-    auto it = std::find(d->roots.begin(), d->roots.end(), object);
-    return it == d->roots.end() ? -1 : static_cast<int>(it - d->roots.begin());
+    return d ? d->roots.IndexOf(object) : -1;
 }
 
 void SceneRuntime::SetRootIndex(GameObject* object, int index) {
     Data* d = Get(object->scene_);
-    if (!d) return;
-    std::erase(d->roots, object);
-    index = std::clamp(index, 0, static_cast<int>(d->roots.size()));
-    d->roots.insert(d->roots.begin() + index, object);
+    if (!d || !d->roots.Remove(object)) return;
+    d->roots.Insert(index, object);
+}
+
+void SceneRuntime::CompactRoots() {
+    for (auto& s : scenes_) s->roots.Compact();
 }
 
 void SceneRuntime::MoveTree(GameObject* object, SceneHandle scene) {
+    Object::ObjectsChanged();  // which objects a scene holds changes
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -215,9 +292,10 @@ void SceneRuntime::ProcessRequests() {
 }
 
 void SceneRuntime::Unload(SceneHandle scene) {
+    Object::ObjectsChanged();  // which objects a scene holds changes
     Data* d = Get(scene);
     if (!d || scene == persistent_ || scene == templates_ || !d->loaded) return;
-    auto roots = d->roots;
+    const std::vector<GameObject*> roots = d->roots.Vector();
     for (GameObject* root : roots)
         if (root->IsAlive()) SceneHost::Current().DestroyNow(root);
     d->loaded = false;
@@ -270,6 +348,7 @@ void SceneRuntime::Load(const PendingLoad& request) {
         return;
     }
     Get(target)->roots = roots;
+    Object::ObjectsChanged();
     if (request.mode == LoadSceneMode::Single) {
         std::vector<SceneHandle> old;
         for (auto& s : scenes_)

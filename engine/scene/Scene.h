@@ -81,6 +81,66 @@ public:
     static Event<const std::string&, const std::string&>& sceneLoadFailed();
 };
 
+/// Internal: the root objects of one scene in hierarchy order. Removing a root
+/// is O(1): it leaves a hole that iteration skips, and the holes are closed
+/// when a root is added or Compact runs (the runtime does at the end of each
+/// frame's destroys), never while removing, so a root may be removed while the
+/// list is walked. Iteration yields live entries only.
+class RootList {
+public:
+    class Iterator {
+    public:
+        using value_type = GameObject*;
+        using difference_type = std::ptrdiff_t;
+        Iterator(GameObject* const* at, GameObject* const* end) : at_(at), end_(end) { Skip(); }
+        GameObject* operator*() const { return *at_; }
+        Iterator& operator++() {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void Skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        GameObject* const* at_;
+        GameObject* const* end_;
+    };
+
+    RootList() = default;
+    RootList(const RootList& other) : RootList() { Assign(other.Vector()); }
+    RootList& operator=(const RootList& other) {
+        if (this != &other) Assign(other.Vector());
+        return *this;
+    }
+    RootList& operator=(const std::vector<GameObject*>& roots) {
+        Assign(roots);
+        return *this;
+    }
+
+    Iterator begin() const { return {items_.data(), items_.data() + items_.size()}; }
+    Iterator end() const { return {items_.data() + items_.size(), items_.data() + items_.size()}; }
+    std::size_t size() const { return items_.size() - holes_; }
+    bool empty() const { return size() == 0; }
+
+    void push_back(GameObject* root);
+    /// O(1); false when `root` is not in this list.
+    bool Remove(GameObject* root);
+    /// Position among the live roots, or -1.
+    int IndexOf(const GameObject* root) const;
+    void Insert(int index, GameObject* root);
+    void Assign(const std::vector<GameObject*>& roots);
+    std::vector<GameObject*> Vector() const;
+    /// Closes the holes.
+    void Compact();
+
+private:
+    std::vector<GameObject*> items_;
+    std::size_t holes_ = 0;
+};
+
 /// Internal: the runtime's scene table.
 class SceneRuntime {
 public:
@@ -97,7 +157,7 @@ public:
         std::string name;
         std::string path;
         bool loaded = true;
-        std::vector<GameObject*> roots;
+        RootList roots;
     };
     Data* Get(SceneHandle handle);
     const std::vector<std::unique_ptr<Data>>& All() const { return scenes_; }
@@ -108,6 +168,8 @@ public:
     void SetRootIndex(GameObject* object, int index);
     void MoveTree(GameObject* object, SceneHandle scene);
     void MoveToPersistent(GameObject* root);
+    /// Closes the holes removed roots left in the scenes' root lists.
+    void CompactRoots();
 
     void Request(const std::string& name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> operation);
     void RequestUnload(SceneHandle scene, std::shared_ptr<AsyncOperation> operation);

@@ -14,6 +14,7 @@ void Transform::MarkDirty() {
     hasChanged = true;
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
+    inverseDirty_ = true;
     OnPoseChanged();
     for (Transform* child : children_) child->MarkDirty();
 }
@@ -51,6 +52,15 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return worldMatrix_;
 }
 
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    const Matrix4x4& world = localToWorldMatrix();
+    if (inverseDirty_) {
+        inverseMatrix_ = world.Inverse();
+        inverseDirty_ = false;
+    }
+    return inverseMatrix_;
+}
+
 Vector3 Transform::position() const {
     const Matrix4x4& m = localToWorldMatrix();
     return m.MultiplyPoint3x4(Vector3::Zero());
@@ -83,7 +93,7 @@ Vector3 Transform::lossyScale() const {
 Vector3 Transform::TransformPoint(const Vector3& point) const { return localToWorldMatrix().MultiplyPoint3x4(point); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
-    return localToWorldMatrix().Inverse().MultiplyPoint3x4(point);
+    return worldToLocalMatrix().MultiplyPoint3x4(point);
 }
 
 Vector3 Transform::TransformDirection(const Vector3& direction) const { return rotation() * direction; }
@@ -95,7 +105,7 @@ Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
 Vector3 Transform::TransformVector(const Vector3& vector) const { return localToWorldMatrix().MultiplyVector(vector); }
 
 Vector3 Transform::InverseTransformVector(const Vector3& vector) const {
-    return localToWorldMatrix().Inverse().MultiplyVector(vector);
+    return worldToLocalMatrix().MultiplyVector(vector);
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {

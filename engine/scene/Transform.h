@@ -41,7 +41,8 @@ public:
     Vector3 up() const { return rotation() * Vector3::Up(); }
     void SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    /// The inverse of localToWorldMatrix, kept until the pose of this transform or an ancestor changes.
+    const Matrix4x4& worldToLocalMatrix() const;
 
     Vector3 TransformPoint(const Vector3& point) const;
     Vector3 InverseTransformPoint(const Vector3& point) const;
@@ -98,7 +99,9 @@ private:
     std::vector<Transform*> children_;
     mutable Matrix4x4 worldMatrix_;
     mutable Quaternion worldRotation_;
+    mutable Matrix4x4 inverseMatrix_;
     mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;  // set with dirty_; cleared when the inverse is made
 };
 
 }  // namespace Engine

@@ -80,7 +80,7 @@ int Canvas::EffectiveSortingOrder() const {
     return sortingOrder;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return TagCast<RectTransform>(transform()); }
 
 void Canvas::Refresh() {
     RectTransform* rt = rectTransform();

@@ -51,19 +51,19 @@ struct Walk {
         if (!go->activeInHierarchy()) return;
         for (const auto& component : go->components()) {
             Component* c = component.get();
-            if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->enabled()) {
+            if (auto* canvas = TagCast<Canvas>(c); canvas && canvas->enabled()) {
                 if (canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
                 raycastable = RaycasterAllows(*canvas);
-            } else if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->enabled()) {
+            } else if (auto* group = TagCast<CanvasGroup>(c); group && group->enabled()) {
                 groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->blocksRaycasts;
             }
         }
         for (const auto& component : go->components()) {
-            auto* g = dynamic_cast<Graphic*>(component.get());
+            auto* g = TagCast<Graphic>(component.get());
             if (!g) continue;
             const int order = depth++;
             if (!raycastable || !groupsAllow || !g->raycastTarget || !g->enabled() || !g->IsAlive()) continue;
-            auto* rt = dynamic_cast<RectTransform*>(t);
+            auto* rt = TagCast<RectTransform>(t);
             if (rt && rt->ContainsWorldPoint(point.ToVector3()))
                 results.push_back({Ref<GameObject>(go), g, sortingOrder, order, point});
         }

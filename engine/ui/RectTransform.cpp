@@ -3,7 +3,7 @@
 namespace Engine {
 
 Rect RectTransform::ParentRect() const {
-    auto* parentRect = dynamic_cast<const RectTransform*>(parent());
+    auto* parentRect = TagCast<RectTransform>(parent());
     return parentRect ? parentRect->rect() : Rect();
 }
 
@@ -47,7 +47,7 @@ void RectTransform::Refresh() const {
 
 void RectTransform::RefreshChildren() const {
     for (Transform* child : children())
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) {
+        if (auto* rt = TagCast<RectTransform>(child)) {
             rt->Refresh();
             rt->RefreshChildren();
         }
@@ -130,14 +130,14 @@ void RectTransform::GetLocalCorners(Vector3 corners[4]) const {
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
     for (const Transform* t = this; t; t = t->parent())
-        if (auto* rt = dynamic_cast<const RectTransform*>(t)) rt->Refresh();
+        if (auto* rt = TagCast<RectTransform>(t)) rt->Refresh();
     GetLocalCorners(corners);
     for (int i = 0; i < 4; ++i) corners[i] = TransformPoint(corners[i]);
 }
 
 bool RectTransform::ContainsWorldPoint(const Vector3& worldPoint) const {
     for (const Transform* t = this; t; t = t->parent())
-        if (auto* rt = dynamic_cast<const RectTransform*>(t)) rt->Refresh();
+        if (auto* rt = TagCast<RectTransform>(t)) rt->Refresh();
     const Vector3 local = InverseTransformPoint(worldPoint);
     const Rect r = rect();
     return local.x >= r.XMin() && local.x <= r.XMax() && local.y >= r.YMin() && local.y <= r.YMax();

@@ -2,6 +2,7 @@
 
 #include "Probes.h"
 #include "engine/scene/Scene.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
 #include "engine/testing/TestWorld.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 using namespace Engine;
 using EngineTests::Journal;
+using EngineTests::Marker;
 using EngineTests::Probe;
 using Lines = std::vector<std::string>;
 
@@ -182,3 +184,136 @@ TEST(LifecycleOrder, AwakeSeesTheWholeActivatedHierarchy) {
 }
 
 }  // namespace
+
+// ---- bookkeeping that must stay right at any count --------------------------------------
+
+/// Roots leave their scene's list in O(1) by leaving a hole; the list must still
+/// read in hierarchy order, count right, and allow removal while it is walked.
+TEST_F(Lifecycle, RootsKeepTheirOrderThroughRemovalsAndAdditions) {
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 8; ++i) roots.push_back(GameObject::Create("R" + std::to_string(i)));
+    world.Step();
+    const auto names = [] {
+        Lines out;
+        for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) out.push_back(root->name());
+        return out;
+    };
+    Object::Destroy(roots[1]);
+    Object::Destroy(roots[6]);
+    Object::DestroyImmediate(roots[3]);
+    EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 7);
+    EXPECT_EQ(roots[4]->transform()->GetSiblingIndex(), 3);  // R1 waits for the frame end; R3 left a hole
+    world.Step();
+    EXPECT_EQ(names(), (Lines{"R0", "R2", "R4", "R5", "R7"}));
+    roots[2]->transform()->SetParent(roots[0]->transform());
+    GameObject* late = GameObject::Create("Late");
+    roots[7]->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(names(), (Lines{"R7", "R0", "R4", "R5", "Late"}));
+    EXPECT_EQ(late->transform()->GetSiblingIndex(), 4);
+    // A root destroyed at once while the roots are walked: the walk goes on past it.
+    Lines walked;
+    for (GameObject* root : world.runtime().Scenes().Get(SceneManager::GetActiveScene().handle())->roots) {
+        walked.push_back(root->name());
+        if (root->name() == "R0") Object::DestroyImmediate(roots[4]);
+    }
+    EXPECT_EQ(walked, (Lines{"R7", "R0", "R5", "Late"}));
+}
+
+/// A component waiting for Start leaves the queue in O(1) when destroyed; the
+/// others still start, in the order they were queued, also when queued by a Start.
+TEST_F(Lifecycle, DestroyedComponentsLeaveTheStartQueueAndTheOthersStartInOrder) {
+    std::vector<Probe*> probes;
+    for (const char* label : {"P0", "P1", "P2", "P3"}) {
+        auto* p = GameObject::Create(label)->AddComponent<Probe>();
+        p->label = label;
+        probes.push_back(p);
+    }
+    Object::DestroyImmediate(probes[1]);
+    Object::DestroyImmediate(probes[2]->gameObject());
+    Journal().clear();
+    world.Step();
+    EXPECT_EQ(Journal(), (Lines{"P0.Start", "P3.Start"}));
+    EXPECT_EQ(probes[0]->updates, 1);
+    EXPECT_EQ(probes[3]->updates, 1);
+}
+
+/// Casts answered from the type-tag table agree with dynamic_cast, through
+/// interfaces and bases, for every component of a mixed object, again and again.
+struct ITagged {
+    virtual ~ITagged() = default;
+    virtual int Tag() const = 0;
+};
+struct TaggedProbe : Probe, ITagged {
+    int Tag() const override { return 7; }
+};
+TEST_F(Lifecycle, TypeTagCastsAgreeWithDynamicCast) {
+    GameObject* go = GameObject::Create("Mixed");
+    go->AddComponent<Marker>();
+    auto* tagged = go->AddComponent<TaggedProbe>();
+    go->AddComponent<Probe>();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : go->components()) {
+            Component* raw = c.get();
+            EXPECT_EQ(TagCast<ITagged>(raw), dynamic_cast<ITagged*>(raw));
+            EXPECT_EQ(TagCast<Probe>(raw), dynamic_cast<Probe*>(raw));
+            EXPECT_EQ(TagCast<Transform>(raw), dynamic_cast<Transform*>(raw));
+            EXPECT_EQ(TagCast<MonoBehaviour>(raw), dynamic_cast<MonoBehaviour*>(raw));
+        }
+        ASSERT_EQ(go->GetComponent<ITagged>(), static_cast<ITagged*>(tagged));
+        EXPECT_EQ(go->GetComponent<ITagged>()->Tag(), 7);
+        EXPECT_EQ(go->GetComponents<Probe>().size(), 2u);
+    }
+}
+
+/// The world-to-local matrix is kept, and made again when this transform or an ancestor moves.
+TEST_F(Lifecycle, WorldToLocalFollowsEveryChangeAbove) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent->transform());
+    child->transform()->SetLocalPosition({1, 0, 0});
+    const Vector3 world{5, 5, 0};
+    const auto expect = [&](const char* when) {
+        const Vector3 local = child->transform()->InverseTransformPoint(world);
+        const Vector3 back = child->transform()->TransformPoint(local);
+        EXPECT_NEAR(back.x, world.x, 1e-4) << when;
+        EXPECT_NEAR(back.y, world.y, 1e-4) << when;
+        const Vector3 viaMatrix = child->transform()->worldToLocalMatrix().MultiplyPoint3x4(world);
+        EXPECT_NEAR(viaMatrix.x, local.x, 1e-4) << when;
+        EXPECT_NEAR(viaMatrix.y, local.y, 1e-4) << when;
+    };
+    expect("first");
+    EXPECT_NEAR(child->transform()->InverseTransformPoint(world).x, 4, 1e-4);
+    parent->transform()->SetLocalPosition({2, 0, 0});
+    EXPECT_NEAR(child->transform()->InverseTransformPoint(world).x, 2, 1e-4);
+    parent->transform()->SetLocalScale({2, 2, 2});
+    expect("parent scaled");
+    EXPECT_NEAR(child->transform()->InverseTransformPoint(world).y, 2.5, 1e-4);
+    parent->transform()->SetLocalEulerAngles({0, 0, 90});
+    expect("parent turned");
+    child->transform()->SetParent(nullptr);
+    expect("detached");
+}
+
+/// Caches of found objects ask whether anything changed since.
+TEST_F(Lifecycle, TheObjectsVersionChangesWithObjectsComponentsAndScenes) {
+    auto version = Object::ObjectsVersion();
+    const auto changed = [&version] {
+        const bool moved = Object::ObjectsVersion() != version;
+        version = Object::ObjectsVersion();
+        return moved;
+    };
+    GameObject* go = GameObject::Create("V");
+    EXPECT_TRUE(changed());
+    world.Step();
+    EXPECT_FALSE(changed());  // a frame alone changes nothing
+    auto* marker = go->AddComponent<Marker>();
+    EXPECT_TRUE(changed());
+    Object::DestroyImmediate(marker);
+    EXPECT_TRUE(changed());
+    Object::DontDestroyOnLoad(go);
+    EXPECT_TRUE(changed());
+    LoadScene(R"({ "objects": [ { "name": "Loaded" } ] })");
+    EXPECT_TRUE(changed());
+    Object::Destroy(go);
+    world.Step();
+    EXPECT_TRUE(changed());
+}
