@@ -2,6 +2,8 @@
 
 #include "core_services/Initialization/CoreService.h"
 #include "cross_promotion/CrossPromoService.h"
+#include "cross_promotion/Ostrel/OstrelConnector.h"
+#include "cross_promotion/Targets/DefaultTargets.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::CrossPromo {
@@ -52,6 +54,30 @@ void RegisterCrossPromoTypes() {
     TypeRegistry::Interface<IWaterfallsSource>("Pelmark.CrossPromo.IWaterfallsSource");
     TypeRegistry::Interface<IImpressionTarget>("Pelmark.CrossPromo.IImpressionTarget");
     TypeRegistry::Interface<IClickTarget>("Pelmark.CrossPromo.IClickTarget");
+    TypeRegistry::Class<DefaultImpressionTarget>("Pelmark.CrossPromo.DefaultImpressionTarget")
+        .Implements<IImpressionTarget>();
+    TypeRegistry::Class<RedirectAndOpenStoreClickTarget>("Pelmark.CrossPromo.RedirectAndOpenStoreClickTarget")
+        .Implements<IClickTarget>();
+    TypeRegistry::Class<DefaultClickTarget>("Pelmark.CrossPromo.DefaultClickTarget").Implements<IClickTarget>();
+
+    using Ostrel::OstrelConfigNode;
+    TypeRegistry::Class<OstrelConfigNode>("Pelmark.CrossPromo.Ostrel.OstrelConfigNode")
+        .Base<Config::ConfigNode>()
+        .Field<&OstrelConfigNode::KeyField>("Key")
+        .Field<&OstrelConfigNode::serviceUrl>("serviceUrl")
+        .Field<&OstrelConfigNode::appStoreId>("appStoreId")
+        .Field<&OstrelConfigNode::useDifferentAppIdInEditor>("useDifferentAppIdInEditor")
+        .Field<&OstrelConfigNode::applicationIdentifier>("applicationIdentifier")
+        .Field<&OstrelConfigNode::editorIdfa>("editorIdfa")
+        .Field<&OstrelConfigNode::bannerHtmlContainer>("bannerHtmlContainer")
+        .Field<&OstrelConfigNode::queryForBanners>("queryForBanners")
+        .Field<&OstrelConfigNode::queryForEmbeddedSquare>("queryForEmbeddedSquare")
+        .Field<&OstrelConfigNode::queryForInterstitials>("queryForInterstitials")
+        .Field<&OstrelConfigNode::queryForRewarded>("queryForRewarded");
+    TypeRegistry::Class<Ostrel::OstrelWaterfallSource>("Pelmark.CrossPromo.Ostrel.OstrelWaterfallSource")
+        .Implements<IWaterfallsSource>();
+    TypeRegistry::Class<Ostrel::OstrelImpressionTarget>("Pelmark.CrossPromo.Ostrel.OstrelImpressionTarget")
+        .Implements<IImpressionTarget>();
 }
 
 }  // namespace Pelmark::CrossPromo
