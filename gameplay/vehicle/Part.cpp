@@ -313,6 +313,24 @@ void WheelPart::OnInit() {
     if (auto* record = Record()) record->Add(this);
 }
 
+void CharacterPart::OnInit() {
+    Part::OnInit();
+    StartCoroutine(TakeAnchorAnimator());
+}
+
+Engine::Routine CharacterPart::TakeAnchorAnimator() {
+    co_await Engine::Wait::FixedStep();
+    Engine::GameObject* anchor = BasePlacement();
+    Engine::Animator* placement = anchor ? anchor->GetComponent<Engine::Animator>() : nullptr;
+    Engine::Animator* own = GetComponentInChildren<Engine::Animator>(true);
+    if (!placement || !own || own == placement) co_return;
+    own->states = placement->states;
+    own->transitions = placement->transitions;
+    own->defaultState = placement->defaultState;
+    own->Rebind();
+    Engine::Object::Destroy(placement);
+}
+
 void AccesoryPart::OnInit() {
     Part::OnInit();
     if (auto* record = Record()) record->Add(this);

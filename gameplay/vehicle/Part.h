@@ -12,6 +12,7 @@
 
 #include "engine/data/DesignerEvent.h"
 #include "engine/core/Event.h"
+#include "engine/media/Media.h"
 #include "engine/media/SkinnedMesh.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
@@ -213,7 +214,16 @@ public:
 };
 
 /// The pilot.
-class CharacterPart : public Part {};
+/// The pilot: one physics step after its init (its anchor is known by then),
+/// its first animator takes the animation controller (states, transitions,
+/// default state) of the animator on its anchor, and that animator goes.
+class CharacterPart : public Part {
+public:
+    void OnInit() override;
+
+private:
+    Engine::Routine TakeAnchorAnimator();
+};
 
 class AccesoryPart : public Part {
 public:

@@ -597,3 +597,31 @@ TEST(RootPieceContacts, APickUpEnteredAsATriggerIsNotAContact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PilotPiece, TakesTheAnimationOfItsAnchorOnePhysicsStepAfterItsInit) {
+    Engine::TestWorld world;
+    Engine::GameObject* anchor = Engine::GameObject::Create("PilotPoint");
+    auto* placement = anchor->AddComponent<Engine::Animator>();
+    Engine::AnimatorState sit, wave;
+    sit.name = "Sit";
+    sit.loop = true;
+    wave.name = "Wave";
+    placement->states = {sit, wave};
+    placement->defaultState = "Wave";
+    Engine::GameObject* pilot = Engine::GameObject::Create("Pilot");
+    pilot->AddComponent<Engine::Rigidbody>();
+    auto* own = Engine::GameObject::Create("Model", pilot->transform())->AddComponent<Engine::Animator>();
+    auto* piece = pilot->AddComponent<Scenes::Flarnow::Scripts::Parts::CharacterPart>();
+    piece->OnInit();
+    piece->basePlacement = anchor;  // the placer sets the anchor right after the init
+    EXPECT_TRUE(own->states.empty());
+    world.Step(2);
+    ASSERT_EQ(own->states.size(), 2u);
+    EXPECT_EQ(own->defaultState, "Wave");
+    EXPECT_EQ(own->currentState(), "Wave");
+    EXPECT_EQ(anchor->GetComponent<Engine::Animator>(), nullptr) << "the anchor's animator is gone";
+}
+
+}  // namespace

@@ -9,7 +9,9 @@
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "tests/gameplay/progression/ProgressionContent.h"
+#include "engine/scene/GameObject.h"
 #include "ui/windows/LoadingScreens.h"
+#include "ui/windows/UiAnimation.h"
 
 namespace {
 
@@ -270,6 +272,59 @@ TEST(ColorGradientTest, BlendsBetweenKeysAndHoldsTheEnds) {
         EXPECT_NEAR(got.b, c.expected.b, 1e-5f);
         EXPECT_NEAR(got.a, c.expected.a, 1e-5f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// A waiting screen whose content is a plain animated panel (not state-driven).
+class WaitingScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::GameObject* root = Engine::GameObject::Create("Waiting");
+        Engine::GameObject* panel = Engine::GameObject::Create("Content", root->transform());
+        content = panel->AddComponent<GameCore::UI::UiAnimation>();
+        content->UseGameStateToShowHide = false;
+        content->HidePos = Engine::Vector3(0, -500, 0);
+        background = Engine::GameObject::Create("Background", root->transform());
+        root->SetActive(false);
+        screen = root->AddComponent<GameCore::UI::WaitingScreen>();
+        screen->content = content;
+        screen->backgroundContent = background;
+        root->SetActive(true);
+        world.Step(2);
+    }
+    Engine::TestWorld world;
+    GameCore::UI::UiAnimation* content = nullptr;
+    Engine::GameObject* background = nullptr;
+    GameCore::UI::WaitingScreen* screen = nullptr;
+};
+
+TEST_F(WaitingScreenTest, EveryCallerIsAnsweredOnceWhateverTheOrderOfShowsAndHides) {
+    int hiddenAtOnce = 0;
+    screen->Hide([&] { ++hiddenAtOnce; }, 0.2f, 0);
+    EXPECT_EQ(hiddenAtOnce, 1) << "nothing to hide: answered at once";
+
+    int shown = 0;
+    screen->Show([&] { ++shown; }, /*showBackground=*/true, 0.2f);
+    EXPECT_TRUE(background->activeSelf());
+    EXPECT_EQ(shown, 0);
+    world.StepSeconds(0.4);
+    EXPECT_EQ(shown, 1);
+    screen->Show([&] { ++shown; }, false, 0.2f);
+    EXPECT_EQ(shown, 2) << "already shown: answered at once";
+
+    int firstHide = 0, secondShow = 0;
+    screen->Hide([&] { ++firstHide; }, 0.2f, 0);
+    world.Step();
+    screen->Show([&] { ++secondShow; }, false, 0.2f);  // before the hide ended
+    EXPECT_EQ(firstHide, 1) << "the superseded hide's caller is not lost";
+    world.StepSeconds(0.5);
+    EXPECT_EQ(secondShow, 1);
+    world.StepSeconds(0.5);
+    EXPECT_EQ(firstHide, 1);
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
