@@ -81,15 +81,8 @@ Initialization::CoreInitializer& EnsureInitializer() {
     return *state.initializer;
 }
 
-std::shared_ptr<Config::Config> LoadLocalConfig() {
-    try {
-        return Config::ConfigTools::LoadConfig();
-    } catch (const std::exception& e) {
-        // A corrupt document must not leave the start-up half begun; run on defaults.
-        Log::ErrorFormat("The local configuration could not be loaded: {0}", e.what());
-        return nullptr;
-    }
-}
+/// The local configuration; a corrupt document throws (already logged by the loader).
+std::shared_ptr<Config::Config> LoadLocalConfig() { return Config::ConfigTools::LoadConfig(); }
 
 void AnswerAll(bool succeeded, std::function<void(bool)> first) {
     auto waiting = std::exchange(State().waiting, {});
@@ -120,7 +113,13 @@ void Core::Initialize(std::function<void(bool)> callback) {
         return;
     }
     State().willInitialize.Invoke();
-    State().config = LoadLocalConfig();
+    try {
+        State().config = LoadLocalConfig();
+    } catch (...) {
+        // Nothing was started: the facade stays idle, and the failure goes on to the caller.
+        State().initializationFailed.Invoke();
+        throw;
+    }
     initializer.Initialize(State().config, [callback = std::move(callback)](bool succeeded) mutable {
         // No state service exists in this system, so there is no start-up step to hand over.
         if (succeeded) State().initializationSucceeded.Invoke();

@@ -51,7 +51,10 @@ public:
     /// `callback`. While a start runs, `callback` is kept and called with that
     /// start's result. Otherwise raises WillInitialize, loads the local
     /// configuration and starts; at the end raises InitializationSucceeded or
-    /// InitializationFailed, then calls the callbacks with the result.
+    /// InitializationFailed, then calls the callbacks with the result. A corrupt
+    /// configuration document raises InitializationFailed and its parse failure
+    /// (InvalidJsonFormatException, already logged) leaves this call; nothing was
+    /// started and the facade stays idle.
     static void Initialize(std::function<void(bool)> callback = {});
     /// Raises WillDeinitialize, destroys the framework scene's root objects and
     /// stops the services in reverse order; then raises Deinitialized and calls `callback`.
@@ -62,7 +65,8 @@ public:
     static void RequestBack();
 
     /// Once, after the first scene loaded: records the main thread and starts the
-    /// services when the configuration asks for an automatic start.
+    /// services when the configuration asks for an automatic start. A corrupt
+    /// configuration document throws its parse failure (already logged).
     static void RunAutomaticStart();
 
     static bool IsInitialized();

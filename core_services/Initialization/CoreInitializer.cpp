@@ -91,14 +91,20 @@ std::unique_ptr<CoreServiceInitializer> CoreServiceInitializer::ForContract(cons
         return service;
     }
     std::string className = ReadText(config, key->TypeKey);
-    if (className.empty()) className = key->DefaultType;
+    const bool configured = !className.empty();
+    if (!configured) className = key->DefaultType;
     if (!className.empty()) {
         service->serviceType_ = source.find(className);
-        if (!service->serviceType_)
+        // A class the configuration names must exist; a contract whose default class this
+        // build does not contain simply has no service.
+        if (!service->serviceType_ && configured)
             Log::ErrorFormat(
                 "The reflected type {0} was not found in Assembly. This might have happened because of namespace "
                 "change. Please verify your 'Services Facade Config'",
                 className);
+        else if (!service->serviceType_)
+            Log::InfoFormat("No service for {0}: its default class {1} is not part of this build.", contract.fullName,
+                            className);
     }
     service->ReadDependencies(source);
     return service;

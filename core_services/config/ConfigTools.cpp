@@ -1,5 +1,6 @@
 #include "core_services/config/ConfigTools.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "core_services/logging/Log.h"
@@ -9,6 +10,7 @@
 #include "core_services/utility/ReflectionUtility.h"
 #include "core_services/serialization/JsonProperty.h"
 #include "engine/data/Resources.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace Pelmark::Config {
@@ -20,10 +22,36 @@ using Utility::TargetDirectory;
 struct ToolsState {
     std::shared_ptr<Config> config;
     bool unchanged = false;
+    /// Where the last document text came from (a file path, or the resource path).
+    std::string source;
+    /// The failure of the last load of a corrupt document, given again to every
+    /// later caller without logging it again.
+    std::optional<std::string> failure;
 };
 ToolsState& State() {
     static ToolsState state;
     return state;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// The document without a leading UTF-8 byte-order mark (an editor's, not part of the text).
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+/// One line: control characters (a parse excerpt may hold line breaks) shown as blanks.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
+/// The file a resource text comes from, for messages; the resource path when it has none.
+std::string ResourceSource(const char* resourcePath) {
+    std::filesystem::path file = Engine::Resources::FileOf(resourcePath);
+    return file.empty() ? std::string("resource ") + resourcePath : file.string();
 }
 
 void DiscardPatch() {
@@ -45,7 +73,7 @@ void ApplyStoredPatch(Config& config) {
     auto text = FileUtility::ReadTextFile(ConfigTools::kLastPatchFile, TargetDirectory::PersistentDataPath);
     if (!text || text->empty()) return;
     try {
-        auto patch = Serialization::Json::Json::GetPropertyTreeFromJson(*text);
+        auto patch = Serialization::Json::Json::GetPropertyTreeFromJson(WithoutByteOrderMark(*text));
         config.Update(*patch);
     } catch (const Serialization::Json::InvalidJsonFormatException& e) {
         Log::Error(std::string("Corrupted config patch lastPatch.json; it is removed.\n") + e.what());
@@ -87,11 +115,16 @@ bool ConfigTools::IsConfigFileUnchanged() { return State().unchanged; }
 
 std::optional<std::string> ConfigTools::LoadConfigText(bool fromFile) {
     if (fromFile) {
-        if (auto text = FileUtility::ReadTextFile(kConfigStreamingFile, TargetDirectory::StreamingAssets)) return text;
+        if (auto text = FileUtility::ReadTextFile(kConfigStreamingFile, TargetDirectory::StreamingAssets)) {
+            State().source = std::string("streaming assets ") + kConfigStreamingFile;
+            return text;
+        }
     }
+    State().source = ResourceSource(kConfigResource);
     Engine::TextAsset* asset = Engine::Resources::LoadText(kConfigResource);
     if (!asset || asset->text().empty()) {
-        Log::Warning("Local config not found");
+        Log::Warning(std::string("Local config not found (looked for ") +
+                     (Engine::Resources::Root() / kConfigResource).string() + ".json)");
         return std::nullopt;
     }
     const std::string digest = ConfigDigest();
@@ -103,11 +136,18 @@ std::shared_ptr<Config> ConfigTools::LoadConfigFromText(const std::optional<std:
     if (!text) return std::make_shared<Config>();
     std::shared_ptr<Config> config;
     try {
-        config = std::make_shared<Config>(std::move(*Serialization::Json::Json::GetPropertyTreeFromJson(*text)));
+        config = std::make_shared<Config>(
+            std::move(*Serialization::Json::Json::GetPropertyTreeFromJson(WithoutByteOrderMark(*text))));
     } catch (const Serialization::Json::InvalidJsonFormatException& e) {
-        Log::Error("Corrupted config file. Check config.json.");
-        Log::Error(e.what());
-        return std::make_shared<Config>();  // the defaults of every node carry the start-up
+        // Running on defaults would hide the fault (and throw soft failures): the caller stops.
+        const std::string& source = State().source;
+        std::string line = OneLine("Corrupted config file. Check config.json. " +
+                                   (source.empty() ? std::string() : source + ": ") + e.what());
+        // Recorded before the line is logged: a logger built by this very line loads the
+        // configuration too, and gets the failure back without logging it a second time.
+        State().failure = line;
+        Log::Error(line);
+        throw Serialization::Json::InvalidJsonFormatException(line);
     }
     ApplyStoredPatch(*config);
     return config;
@@ -115,13 +155,24 @@ std::shared_ptr<Config> ConfigTools::LoadConfigFromText(const std::optional<std:
 
 std::shared_ptr<Config> ConfigTools::LoadConfig(bool reload) {
     auto& state = State();
-    if (!state.config || reload) state.config = LoadConfigFromText(LoadConfigText());
+    if (reload) state.failure.reset();
+    if (state.failure) throw Serialization::Json::InvalidJsonFormatException(*state.failure);
+    if (!state.config || reload) {
+        try {
+            state.config = LoadConfigFromText(LoadConfigText());
+        } catch (const Serialization::Json::InvalidJsonFormatException&) {
+            state.config.reset();
+            throw;
+        }
+    }
     return state.config;
 }
 
 void ConfigTools::ResetConfigCache() {
     State().config.reset();
     State().unchanged = false;
+    State().failure.reset();
+    State().source.clear();
 }
 
 void ConfigTools::ApplyPatch(std::string_view patchText) {

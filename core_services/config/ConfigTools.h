@@ -6,8 +6,12 @@
 // preference "Core_PatchedConfigHash" equals the digest of the shipped document
 // that this build carries; a patch made for another document (or when the build
 // carries no digest) is removed with its counter-patch and both preferences are
-// cleared. A missing document, a corrupt one or a corrupt patch is logged and the
-// configuration goes on without it: loading never fails.
+// cleared. A missing document gives an empty configuration (every node on its
+// defaults) and a corrupt patch is removed, each with a log line. A corrupt
+// document is logged as one line naming its file and the parse position, and the
+// parse failure goes on to the caller (InvalidJsonFormatException with the same
+// line): start-up stops rather than run on defaults. A leading byte-order mark is
+// not part of the document.
 //
 // Threading: main thread only (resources, preferences and the configuration).
 
@@ -29,9 +33,12 @@ public:
     static constexpr const char* kConfigResource = "Core/config";
     static constexpr const char* kConfigStreamingFile = "Core/config.json";
 
-    /// The cached configuration, loaded on first use (reload: load again).
+    /// The cached configuration, loaded on first use (reload: load again). A corrupt
+    /// document throws InvalidJsonFormatException, logged once: later calls throw
+    /// the same failure again without a new line, until a reload or a cache reset.
     static std::shared_ptr<Config> LoadConfig(bool reload = false);
-    /// A configuration from a document text (none: empty), with the stored patch applied or discarded.
+    /// A configuration from a document text (none: empty), with the stored patch applied or
+    /// discarded; a text that is not JSON throws InvalidJsonFormatException (logged).
     static std::shared_ptr<Config> LoadConfigFromText(const std::optional<std::string>& text);
     /// The document: with `fromFile`, "Core/config.json" of the streaming assets when it
     /// exists; else the text resource "Core/config" ("Local config not found" when missing).

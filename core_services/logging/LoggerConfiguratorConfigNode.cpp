@@ -1,6 +1,7 @@
 #include "core_services/logging/LoggerConfiguratorConfigNode.h"
 
 #include "core_services/config/ConfigTools.h"
+#include "core_services/serialization/JsonTypes.h"
 #include "core_services/utility/ReflectionUtility.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -55,7 +56,12 @@ bool LoggerConfiguratorConfigLoader::AutogenerateCategories() const {
 std::shared_ptr<FilteredLogger::ILoggerOutputConfig> LoggerConfiguratorConfigLoader::Load() {
     if (node_) node_->UpdatedExternally.RemoveKey(Engine::DelegateKey::Make(this, &kUpdateTag));
     node_.reset();
-    auto config = Config::ConfigTools::LoadConfig();
+    std::shared_ptr<Config::Config> config;
+    try {
+        config = Config::ConfigTools::LoadConfig();
+    } catch (const Serialization::Json::InvalidJsonFormatException&) {
+        return nullptr;  // logged by the loader; the built-in console output stays
+    }
     if (!config || !config->ContainsPropertyTreeKey("logger")) return nullptr;
     node_ = config->GetDeserializedPropertyTree<LoggerConfiguratorConfigNode>("logger");
     if (!node_) return nullptr;

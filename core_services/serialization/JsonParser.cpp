@@ -222,7 +222,8 @@ private:
             switch (frame.state) {
                 case State::Open:
                 case State::AfterComma:
-                    if (c == closer && frame.state == State::Open) {
+                    // "," ends a member and the closer ends the tree, so a trailing comma is harmless.
+                    if (c == closer) {
                         Close();
                         continue;
                     }

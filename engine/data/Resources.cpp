@@ -151,6 +151,10 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
 
 bool Resources::Exists(const std::string& path) { return !DesignerData::FindResource(path).empty(); }
 
+std::filesystem::path Resources::FileOf(const std::string& path) { return DesignerData::FindResource(path); }
+
+std::filesystem::path Resources::Root() { return DesignerData::AssetsRoot() / "Resources"; }
+
 std::string Resources::PathOf(const Object* asset) {
     auto& paths = TheCache().paths;
     auto it = paths.find(asset);

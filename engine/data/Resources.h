@@ -9,6 +9,7 @@
 // the runtime resets. A missing asset, or one of another type, gives null; a
 // malformed file gives null and one error naming the file and the JSON path.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -75,6 +76,10 @@ public:
     /// Completes in the next frame's routine phase.
     static std::shared_ptr<ResourceRequest> LoadAsync(const std::string& path);
     static bool Exists(const std::string& path);
+    /// The file a resource path names (for messages and tools), or empty when there is none.
+    static std::filesystem::path FileOf(const std::string& path);
+    /// The folder resource paths are relative to (assets/Resources).
+    static std::filesystem::path Root();
 
     /// The resource path an asset was loaded from ("" for assets made in code).
     static std::string PathOf(const Object* asset);

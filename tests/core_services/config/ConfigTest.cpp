@@ -74,20 +74,43 @@ TEST_F(ConfigTest, MissingKeysGiveDefaults) {
     EXPECT_TRUE(world_.log().Contains("Could not find property tree data under servicesFacade. Defaulting values!"));
 }
 
-TEST_F(ConfigTest, ACorruptDocumentIsLoggedAndTheDefaultsCarryOn) {
-    Start(R"({"testNode":{"speed":9,)");
-    auto config = ConfigTools::LoadConfig();
-    ASSERT_NE(config, nullptr);
-    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Error, "Corrupted config file. Check config.json."));
-    auto node = config->GetDeserializedPropertyTree<TestNode>("testNode");
-    EXPECT_EQ(node->speed, 5);
+TEST_F(ConfigTest, ACorruptDocumentIsOneLineWithItsFileAndPositionAndStopsTheLoad) {
+    Start(R"({"testNode":{"speed":9,"title" 5}})");
+    std::string failure;
+    try {
+        ConfigTools::LoadConfig();
+    } catch (const Pelmark::Serialization::Json::InvalidJsonFormatException& e) {
+        failure = e.what();
+    }
+    EXPECT_NE(failure.find("Corrupted config file. Check config.json."), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Resources/Core/config.json: JSON error at '31'"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find('\n'), std::string::npos) << failure;
+    // Asked again (the logger's loader, then the facade), the failure comes back without a second line.
+    EXPECT_THROW(ConfigTools::LoadConfig(), Pelmark::Serialization::Json::InvalidJsonFormatException);
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 1u);
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Error, failure));
 }
 
 TEST_F(ConfigTest, AMissingDocumentGivesAnEmptyConfiguration) {
     world_.Restart();
     auto config = ConfigTools::LoadConfig();
     EXPECT_TRUE(config->Empty());
-    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Local config not found"));
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Local config not found (looked for "));
+    EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Resources/Core/config.json)"));
+}
+
+TEST_F(ConfigTest, AByteOrderMarkOrATrailingCommaReadsAsTheDocumentWithout) {
+    const std::string documents[] = {
+        "\xEF\xBB\xBF" + std::string(kDocument),
+        R"({"testNode":{"speed":9,"title":"from file","steps":[1,2,],},"diagnostics":{"throwExceptions":false},})",
+    };
+    for (const auto& document : documents) {
+        Start(document);
+        auto node = ConfigTools::LoadConfig(true)->GetDeserializedPropertyTree<TestNode>("testNode");
+        EXPECT_EQ(node->speed, 9) << document;
+        EXPECT_EQ(node->steps, (std::vector<int>{1, 2})) << document;
+        EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 0u) << document;
+    }
 }
 
 TEST_F(ConfigTest, UpdatesRefreshLiveNodesInPlace) {

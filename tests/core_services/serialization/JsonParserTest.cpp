@@ -98,13 +98,24 @@ TEST(JsonParser, MalformedTextRaisesTheMessageOfItsFault) {
         {R"({"a":"\u12G4"})", "The incoming unicode sequence '0x12G4' can not be parsed to an integer!"},
         {R"([1,,2])", "Read a ',' character"},
         {R"({"a" 1})", "Read a '1' character"},
-        {R"({"a":1,})", "Read a '}' character"},
         {"[1]]", "Read a ']' character"},
         {R"({"a":[1}})", "Read a '}' character"},
         {"abc", "Read a 'a' character"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_NE(ErrorOf(text).find(message), std::string::npos) << text << " gave " << ErrorOf(text);
+}
+
+TEST(JsonParser, ACommaEndsAMemberAndTheCloserEndsTheTree) {
+    // A trailing comma before the closer therefore reads as if it were absent.
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"a":1,})", R"({"a":1})"},
+        {R"({"a":{"b":[1,2,],},})", R"({"a":{"b":[1,2]}})"},
+        {"[1,]", "[1]"},
+        {R"({"a":"x" , })", R"({"a":"x"})"},
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(Json::GetJsonFromPropertyTree(*Json::GetPropertyTreeFromJson(text)), written) << text;
 }
 
 TEST(JsonParser, TruncatedTextIsAnErrorNotAPartialTree) {

@@ -286,6 +286,39 @@ TEST(ProjectServiceStart, ShippedConfigurationStartsInTheDocumentedOrder) {
     Core::Initialize([&](bool ok) { result = ok; });
     EXPECT_TRUE(result);
     EXPECT_EQ(Core::StartOrder(), kDefaultOrder);
+    // Contracts whose default class this build lacks have no service, without an error line.
+    EXPECT_EQ(project.log().Count(Engine::LogType::Error), 0u);
+    EXPECT_EQ(project.log().Count(Engine::LogType::Warning), 0u);
+}
+
+TEST_F(ServiceStart, OnlyAClassNamedByTheConfigurationAndMissingIsAnError) {
+    world.WriteAsset("Resources/Core/config.json",
+                     R"({"diagnostics":{"throwExceptions":false},
+                         "servicesFacade":{"servicesConfig":{"audioServiceType":"Pelmark.Audio.NoSuchService"}}})");
+    bool result = false;
+    Core::Initialize([&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    size_t missingClassLines = 0;
+    for (const auto& line : world.log().Lines())
+        if (line.type == Engine::LogType::Error && line.message.find("The reflected type") != std::string::npos)
+            ++missingClassLines;
+    EXPECT_EQ(missingClassLines, 1u);
+    EXPECT_TRUE(world.log().Contains(Engine::LogType::Error, "The reflected type Pelmark.Audio.NoSuchService was not found"));
+    EXPECT_TRUE(world.log().Contains(Engine::LogType::Log, "its default class Pelmark.Data.DataService is not part of this build"));
+}
+
+TEST_F(ServiceStart, ACorruptConfigurationStopsTheStartWithItsParseFailure) {
+    world.WriteAsset("Resources/Core/config.json", R"({"diagnostics":{"throwExceptions":false},,})");
+    int failedEvents = 0;
+    Core::InitializationFailed().Add([&] { ++failedEvents; });
+    bool called = false;
+    EXPECT_THROW(Core::Initialize([&](bool) { called = true; }), Serialization::Json::InvalidJsonFormatException);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(failedEvents, 1);
+    EXPECT_FALSE(Core::IsInitializing());
+    EXPECT_FALSE(Core::IsInitialized());
+    EXPECT_TRUE(Core::StartOrder().empty());
+    EXPECT_EQ(world.log().Count(Engine::LogType::Error), 1u);
 }
 
 /// A stand-in input service that answers only when told (named by the configuration).
