@@ -17,6 +17,7 @@
 #include "engine/core/Debug.h"
 #include "engine/runtime/Clock.h"
 #include "engine/data/DesignerDataErrors.h"
+#include "core_services/serialization/JsonTypes.h"
 #include "engine/EngineTypes.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -65,12 +66,15 @@ using namespace Scenes::Flarnow::Scripts;
 HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
-HeadlessGame::~HeadlessGame() = default;
+HeadlessGame::~HeadlessGame() {
+    Shutdown();
+    if (logListener_) Engine::Debug::RemoveListener(logListener_);
+}
 
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
 
 void HeadlessGame::Fail(const std::string& message) {
-    if (!failed_) err_ << "flarnow: " << message << "\n";
+    if (!failed_ && !echoedErrors_.count(message)) err_ << "flarnow: " << message << "\n";
     failed_ = true;
 }
 
@@ -134,6 +138,12 @@ void HeadlessGame::Subscribe() {
         Line("chunk " + std::to_string(chunk + 1) + " passed");
     });
     World::ProgressionEvents::LevelComplete().Add([this](World::LevelConfig& level) {
+        // A player counts a level as done when its last chunk is: leaving it earlier
+        // (the results' continue after an earlier chunk) is not a completed level.
+        if (!level.IsLastChunkCompleted()) {
+            Line("level left: " + level.sceneName + " (its last chunk is not completed yet)");
+            return;
+        }
         ++levelsCompleted_;
         Line("level completed: " + level.sceneName);
     });
@@ -214,14 +224,19 @@ void HeadlessGame::NoteNewParts() {
 
 void HeadlessGame::StartCore() {
     Engine::SceneManager::sceneLoaded().RemoveKey(Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
-    Pelmark::Core::RunAutomaticStart();
     auto report = [this](bool ok) {
         std::string order;
         for (const auto& name : Pelmark::Core::StartOrder()) order += (order.empty() ? "" : ", ") + name;
         Line(std::string("core ") + (ok ? "initialised" : "failed to initialise") + "; services: " + order);
     };
-    if (Pelmark::Core::IsInitialized()) report(true);
-    else Pelmark::Core::Initialize(report);
+    try {
+        Pelmark::Core::RunAutomaticStart();
+        if (Pelmark::Core::IsInitialized()) report(true);
+        else Pelmark::Core::Initialize(report);
+    } catch (const Pelmark::Serialization::Json::InvalidJsonFormatException& e) {
+        Fail(e.what());  // a corrupt configuration: the start-up stops
+        return;
+    }
     if (auto consent = Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>())
         consent->ConsentStatusChanged().Add(
             [this](Pelmark::Privacy::ConsentType type, Pelmark::Privacy::ConsentStatus status) {
@@ -235,10 +250,31 @@ bool HeadlessGame::Done() const {
     return worldCompleted_;
 }
 
+void HeadlessGame::Shutdown() {
+    if (!running_) return;
+    running_ = false;
+    player_.reset();
+    if (trackSystem_) Engine::Runtime::Instance().RemoveSystem(trackSystem_);
+    trackSystem_ = 0;
+    debugPanels_.reset();
+    try {
+        Engine::Runtime::Instance().Quit();
+    } catch (const std::exception& e) {
+        Fail(std::string("the shutdown failed: ") + e.what());
+    }
+    Engine::Runtime::Reset();
+}
+
 int HeadlessGame::Run() {
     if (!CheckOptions()) return 2;
-    Engine::Debug::SetEcho(options_.logLevel != "none");
+    const bool echo = options_.logLevel != "none";
+    Engine::Debug::SetEcho(echo);
     Engine::Debug::SetEchoLevel(EchoLevel(options_.logLevel));
+    if (echo)
+        logListener_ = Engine::Debug::AddListener([this](const std::string& message, const std::string&, Engine::LogType type) {
+            if (type == Engine::LogType::Error || type == Engine::LogType::Exception || type == Engine::LogType::Assert)
+                echoedErrors_.insert(message);
+        });
     RegisterTypes();
 
     Engine::RuntimeOptions runtimeOptions;
@@ -253,11 +289,23 @@ int HeadlessGame::Run() {
     clock->SetUtcOffset(system.UtcOffset());
     runtimeOptions.clock = clock;
     auto& runtime = Engine::Runtime::Start(runtimeOptions);
-    auto& device = Platform::Device::Start(profile_);
-    if (!options_.journal.empty()) {
-        std::string error;
-        if (!device.journal().WriteTo(options_.journal, error)) Fail(error);
+    running_ = true;
+    try {
+        auto& device = Platform::Device::Start(profile_);
+        if (!options_.journal.empty()) {
+            std::string error;
+            if (!device.journal().WriteTo(options_.journal, error)) Fail(error);
+        }
+        Play(runtime);
+    } catch (const std::exception& e) {
+        // Whatever escaped, the runtime still ends in order (quit callbacks, objects, services).
+        Fail(std::string("unexpected failure: ") + e.what());
     }
+    Shutdown();
+    return failed_ ? 1 : 0;
+}
+
+void HeadlessGame::Play(Engine::Runtime& runtime) {
     if (auto* layers = GameCore::LayerConfig::Instance()) layers->ApplyLayerNames();
 
     auto& controller = GameCore::GameController::Instance();
@@ -286,12 +334,6 @@ int HeadlessGame::Run() {
              std::to_string(levelsCompleted_) + " levels completed" + (worldCompleted_ ? ", world completed" : "") +
              ", balance " + balance + ", state " + GameStateName(controller.CurrentGameState()));
     }
-    player_.reset();
-    runtime.RemoveSystem(trackSystem_);
-    debugPanels_.reset();
-    runtime.Quit();
-    Engine::Runtime::Reset();
-    return failed_ ? 1 : 0;
 }
 
 }  // namespace Flarnow

@@ -5,6 +5,7 @@
 // changes, runs, chunk passes, level and world completion, rewards, new parts)
 // and a summary at the end.
 
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -17,6 +18,13 @@ namespace Flarnow {
 
 class AutoPlayer;
 class DebugPanelDriver;
+}  // namespace Flarnow
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Flarnow {
 
 class HeadlessGame {
 public:
@@ -27,6 +35,8 @@ public:
 
 private:
     bool CheckOptions();
+    /// From the first scene to the end of the autoplay (or the frame limit).
+    void Play(Engine::Runtime& runtime);
     void RegisterTypes();
     void Subscribe();
     /// After the first scene: the service facade starts (automatically when configured, else here).
@@ -39,7 +49,11 @@ private:
     std::string RunLine() const;
     bool Done() const;
     void Line(const std::string& text);
+    /// Ends the run with exit code 1; the message is printed once (not again when
+    /// the engine console already echoed it as an error).
     void Fail(const std::string& message);
+    /// The runtime's orderly end: the player, the quit callbacks, every object and the services.
+    void Shutdown();
 
     Options options_;
     Platform::DeviceProfile profile_;  // the device the fakes play (the sample device without --profile)
@@ -48,6 +62,10 @@ private:
     std::unique_ptr<AutoPlayer> player_;
     std::unique_ptr<DebugPanelDriver> debugPanels_;
     std::set<std::string> unlockedParts_;
+    /// Error lines the engine console echoed to standard error.
+    std::set<std::string> echoedErrors_;
+    int logListener_ = 0;
+    bool running_ = false;
     bool failed_ = false;
     bool worldCompleted_ = false;
     int levelsCompleted_ = 0;

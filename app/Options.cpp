@@ -31,12 +31,17 @@ std::string Usage() {
            "  --profile FILE    device profile (JSON) scripting the outside services\n"
            "                    (default: assets/Profiles/device.json's sample device)\n"
            "  --journal FILE    write every call to the outside services as JSON lines\n"
-           "  --levels N        levels to play (default: until the first world is completed)\n"
+           "  --levels N        levels to play, counted as a player does: a level whose last\n"
+           "                    chunk is completed (default: until the first world is completed)\n"
            "  --frames N        stop after N frames\n"
            "  --seed N          seed of the random numbers (default 1)\n"
            "  --log-level L     engine log lines echoed: none, error, warning (default), info\n"
-           "  --debug-panels    first load the level and restart at a chunk through the developer panels\n"
-           "  --help            this text\n";
+           "  --debug-panels    first load the level and restart at a chunk through the developer\n"
+           "                    panels, then play on\n"
+           "  -h, --help        this text\n"
+           "\n"
+           "Exit codes: 0 done; 1 the run failed (broken designer data or configuration, no\n"
+           "progress), one line says what; 2 a bad option or no designer data folder.\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

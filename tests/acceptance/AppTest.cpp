@@ -4,8 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "AppRunner.h"
 
@@ -41,6 +45,29 @@ TEST(App, HelpExplainsTheOptions) {
     for (const char* option :
          {"--data-dir", "--assets", "--profile", "--journal", "--levels", "--frames", "--seed", "--log-level"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+/// The options ("--name" or "-x") named in a text.
+std::set<std::string> OptionsIn(const std::string& text) {
+    std::set<std::string> options;
+    static const std::regex option(R"((^|[^\w-])(--?[a-z][a-z-]*))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert((*it)[2]);
+    return options;
+}
+
+TEST(App, TheReadmeAndTheHelpNameTheSameOptions) {
+    Scratch scratch;
+    auto help = RunFlarnow("--help", scratch.path);
+    std::ifstream in(fs::path(FLARNOW_ASSETS).parent_path() / "README.md");
+    const std::string readme(std::istreambuf_iterator<char>(in), {});
+    const auto begin = readme.find("Options of `flarnow`");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = readme.find("\n\n", readme.find("| option |", begin));
+    ASSERT_NE(end, std::string::npos);
+    const auto helpOptions = OptionsIn(help.out);
+    EXPECT_EQ(helpOptions.size(), 10u) << help.out;
+    EXPECT_EQ(OptionsIn(readme.substr(begin, end - begin)), helpOptions) << help.out;
 }
 
 TEST(App, BadOptionsGiveOneClearLineAndAFailingExit) {
@@ -191,6 +218,63 @@ TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
+/// A copy of the project's designer data in the scratch folder.
+fs::path CopyAssets(const fs::path& scratch) {
+    fs::path copy = scratch / "assets";
+    fs::copy(FLARNOW_ASSETS, copy, fs::copy_options::recursive);
+    return copy;
+}
+
+TEST(App, ANormalRunPrintsNoErrorOrWarningLine) {
+    Scratch scratch;
+    auto r = RunFlarnow("--data-dir " + Quote((scratch.path / "d").string()) + " --levels 1", scratch.path);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(App, TheConfigurationIsReadAsTheGrammarSaysAndACorruptOneStopsTheStart) {
+    const std::string shipped = [] {
+        std::ifstream in(fs::path(FLARNOW_ASSETS) / "Resources/Core/config.json");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Case {
+        const char* title;
+        std::string document;  // empty: no configuration file
+        int exitCode;
+        std::vector<std::string> errLines;  // fragments, one per expected line of standard error
+    };
+    std::string trailingComma = shipped;
+    trailingComma.insert(trailingComma.rfind('}'), ",");
+    std::string corrupt = shipped;
+    corrupt.insert(corrupt.find("\"diagnostics\""), ",");
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + shipped, 0, {}},
+        {"trailing comma", trailingComma, 0, {}},
+        {"corrupt", corrupt, 1, {"Corrupted config file. Check config.json. "}},
+        {"missing", "", 0, {"Local config not found (looked for "}},
+    };
+    for (const auto& c : cases) {
+        Scratch scratch;
+        fs::path assets = CopyAssets(scratch.path);
+        fs::path file = assets / "Resources/Core/config.json";
+        if (c.document.empty()) fs::remove(file);
+        else std::ofstream(file, std::ios::binary) << c.document;
+        auto r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
+                                " --frames 60",
+                            scratch.path);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.title << ": " << r.err;
+        EXPECT_EQ(CountLines(r.err), static_cast<int>(c.errLines.size())) << c.title << ": " << r.err;
+        for (const auto& fragment : c.errLines) EXPECT_NE(r.err.find(fragment), std::string::npos) << c.title << ": " << r.err;
+        if (!c.errLines.empty()) {
+            EXPECT_NE(r.err.find(file.string()), std::string::npos) << c.title << ": " << r.err;
+        }
+        if (c.exitCode == 1) {
+            EXPECT_NE(r.err.find("JSON error at '"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find("core initialised"), std::string::npos) << r.out;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -210,14 +294,18 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
     auto data = scratch.path / "data";
     std::string common = "--data-dir " + Quote(data.string()) + " --log-level none";
 
-    auto first = RunFlarnow(common + " --levels 2", scratch.path);
+    // One level as a player counts it: the results' continue after the first chunk
+    // leaves the level; it is completed with its last chunk.
+    auto first = RunFlarnow(common + " --levels 1", scratch.path);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The road of a level: build, countdown, flight, results, in that order.
     auto states = LinesWith(first.out, "] state ");
     std::string road;
     for (const auto& s : states) road += s.substr(s.find("state ") + 6) + " ";
     EXPECT_NE(road.find("BUILD GAMEPLAY_COUNTDOWN GAMEPLAY GAME_OVER"), std::string::npos) << road;
-    EXPECT_EQ(LinesWith(first.out, "level completed").size(), 2u) << first.out;
+    EXPECT_EQ(LinesWith(first.out, "level completed").size(), 1u) << first.out;
+    EXPECT_EQ(LinesWith(first.out, "level left: World1_Level1").size(), 1u) << first.out;
+    EXPECT_NE(first.out.find("1 levels completed"), std::string::npos) << first.out;
     EXPECT_FALSE(LinesWith(first.out, "run 1 ended").empty());
     EXPECT_FALSE(LinesWith(first.out, "new part: ").empty());
     EXPECT_FALSE(LinesWith(first.out, "chunk 1 passed").empty());

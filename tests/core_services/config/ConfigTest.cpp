@@ -97,6 +97,8 @@ TEST_F(ConfigTest, AMissingDocumentGivesAnEmptyConfiguration) {
     EXPECT_TRUE(config->Empty());
     EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Local config not found (looked for "));
     EXPECT_TRUE(world_.log().Contains(Engine::LogType::Warning, "Resources/Core/config.json)"));
+    ConfigTools::LoadConfig(true);
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Warning), 1u);
 }
 
 TEST_F(ConfigTest, AByteOrderMarkOrATrailingCommaReadsAsTheDocumentWithout) {
