@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "core_services/logging/Log.h"
 #include "core_services/serialization/Json.h"
@@ -27,6 +28,8 @@ struct ToolsState {
     /// The failure of the last load of a corrupt document, given again to every
     /// later caller without logging it again.
     std::optional<std::string> failure;
+    /// "Local config not found" was logged.
+    bool missingReported = false;
 };
 ToolsState& State() {
     static ToolsState state;
@@ -123,6 +126,8 @@ std::optional<std::string> ConfigTools::LoadConfigText(bool fromFile) {
     State().source = ResourceSource(kConfigResource);
     Engine::TextAsset* asset = Engine::Resources::LoadText(kConfigResource);
     if (!asset || asset->text().empty()) {
+        // Said once: set before the line, since a logger built by this line loads the configuration too.
+        if (std::exchange(State().missingReported, true)) return std::nullopt;
         Log::Warning(std::string("Local config not found (looked for ") +
                      (Engine::Resources::Root() / kConfigResource).string() + ".json)");
         return std::nullopt;
@@ -173,6 +178,7 @@ void ConfigTools::ResetConfigCache() {
     State().unchanged = false;
     State().failure.reset();
     State().source.clear();
+    State().missingReported = false;
 }
 
 void ConfigTools::ApplyPatch(std::string_view patchText) {
