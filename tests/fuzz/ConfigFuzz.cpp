@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto& world = FuzzTargets::World();
     world.WriteAsset("Resources/Core/config.json", document);
-    world.Restart();
+    FuzzTargets::Begin();
+    struct Ending {
+        ~Ending() { FuzzTargets::End(); }
+    } ending;
     Pelmark::Platform::Application::CacheRuntimeValues();
     FileUtility::DeleteFile(ConfigTools::kLastPatchFile, TargetDirectory::PersistentDataPath);
     if (!patch.empty()) {

@@ -4,6 +4,7 @@
 // resources beside it (so references to real assets resolve). A broken file
 // may only be reported; it never crashes or hangs the loader.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "FuzzWorld.h"
@@ -19,6 +20,7 @@
 #include "ui/UiTypes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("FLARNOW_ASSETS", FLARNOW_PROJECT_ASSETS, 0);
     auto& world = FuzzTargets::World();
     std::filesystem::copy(Engine::ProjectAssetsDir() / "Resources", world.assetsDir() / "Resources",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -34,7 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& world = FuzzTargets::World();
     world.WriteAsset("Resources/Fuzz/Input.json", std::string(FuzzTargets::Text(data, size)));
-    world.Restart();
+    FuzzTargets::Begin();
+    struct Ending {
+        ~Ending() { FuzzTargets::End(); }
+    } ending;
 
     Engine::Resources::Load("Fuzz/Input");
 

@@ -3,6 +3,7 @@
 // back into a tree that writes the same text.
 
 #include "FuzzWorld.h"
+#include "core_services/logging/Log.h"
 #include "core_services/serialization/Json.h"
 #include "core_services/serialization/JsonTypes.h"
 #include "core_services/serialization/JsonUtility.h"
@@ -11,7 +12,10 @@ using Pelmark::Serialization::Json::InvalidJsonFormatException;
 using Pelmark::Serialization::Json::Json;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzTargets::World();
+    // The logger is built once with a runtime; parsing and writing need none after that.
+    FuzzTargets::Begin();
+    Pelmark::Log::Info("fuzzing the framework JSON");
+    FuzzTargets::End();
     return 0;
 }
 

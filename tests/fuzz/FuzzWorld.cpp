@@ -8,10 +8,16 @@ namespace FuzzTargets {
 Engine::TestWorld& World() {
     static Engine::TestWorld* world = [] {
         Engine::Debug::SetEcho(false);
-        return new Engine::TestWorld();  // lives until the process ends
+        auto* made = new Engine::TestWorld();  // lives until the process ends
+        End();
+        return made;
     }();
     return *world;
 }
+
+void Begin() { World().Restart(); }
+
+void End() { Engine::Runtime::Reset(); }
 
 void Broken(std::string_view what, std::string_view input) {
     std::fprintf(stderr, "broken invariant: %.*s\ninput (%zu bytes): %.*s\n", static_cast<int>(what.size()), what.data(),

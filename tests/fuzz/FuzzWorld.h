@@ -11,8 +11,12 @@
 
 namespace FuzzTargets {
 
-/// The session's world; made on first use.
+/// The session's world; made on first use. Its runtime is started afresh for
+/// each input by Begin and reset by End, so none is alive when the process exits
+/// (the engine's statics are gone by then).
 Engine::TestWorld& World();
+void Begin();
+void End();
 
 /// The input as text.
 inline std::string_view Text(const uint8_t* data, size_t size) {
