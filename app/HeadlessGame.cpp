@@ -74,8 +74,12 @@ HeadlessGame::~HeadlessGame() {
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
 
 void HeadlessGame::Fail(const std::string& message) {
-    if (!failed_ && !echoedErrors_.count(message)) err_ << "flarnow: " << message << "\n";
+    if (failed_) return;
+    if (!echoedErrors_.count(message)) err_ << "flarnow: " << message << "\n";
     failed_ = true;
+    // The run stops at its first failure: what follows from it (a loader whose asset
+    // failed to load, the orderly end) would only repeat it.
+    Engine::Debug::SetEcho(false);
 }
 
 bool HeadlessGame::CheckOptions() {

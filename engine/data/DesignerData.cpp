@@ -1,7 +1,11 @@
 #include "engine/data/internal/DesignerData.h"
 #include "engine/data/DesignerDataErrors.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <fstream>
+#include <string_view>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -29,6 +33,8 @@ Event<const std::string&>& DesignerData::OnDataError() {
 
 Event<const std::string&>& OnDesignerDataError() { return DesignerData::OnDataError(); }
 
+void ReportDesignerDataError(const std::string& message) { DesignerData::ReportError(message); }
+
 void DesignerData::ReportError(const std::string& message) {
     Debug::LogError(message);
     OnDataError().Invoke(message);
@@ -40,18 +46,112 @@ fs::path DesignerData::AssetsRoot() {
     return fs::path(Application::dataPath());
 }
 
-fs::path DesignerData::ScenePath(const std::string& sceneName) { return AssetsRoot() / "Scenes" / (sceneName + ".json"); }
+fs::path DesignerData::ScenePath(const std::string& sceneName) {
+    if (!IsName(sceneName)) return {};  // no file system call for a text that cannot be a name
+    return AssetsRoot() / "Scenes" / (sceneName + ".json");
+}
+
+bool DesignerData::IsName(const std::string& name, std::string* why) {
+    auto no = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (name.empty()) return no("it is empty");
+    if (name.size() > 1024) return no("it is longer than 1024 bytes");
+    if (name.front() == '/') return no("it is not relative");
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string_view segment(name.data() + start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return no("it has an empty, '.' or '..' part");
+        if (segment.size() > 200) return no("a part of it is longer than 200 bytes");
+        start = end + 1;
+    }
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '\\') return no("it holds a control character or a backslash");
+    return true;
+}
+
+std::string DesignerData::Shown(const json& value) {
+    // The parser bounds the nesting, so writing the value cannot recurse deeply.
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    constexpr size_t kShown = 60;
+    if (text.size() <= kShown) return text;
+    size_t cut = kShown - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return text.substr(0, cut) + "...";
+}
 
 fs::path DesignerData::FindResource(const std::string& resourcePath) {
-    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos) return {};
+    if (!IsName(resourcePath)) return {};
     fs::path base = AssetsRoot() / "Resources" / resourcePath;
     for (const char* ext : {".json", ".txt", ".plist", ".xml", ".bytes", ""}) {
         fs::path candidate = base;
         candidate += ext;
-        if (fs::is_regular_file(candidate)) return candidate;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
     }
     return {};
 }
+
+namespace {
+
+/// A JSON path for messages: long ones keep their start and end.
+std::string ShortPath(const std::string& path) {
+    constexpr size_t kHead = 100, kTail = 60;
+    if (path.size() <= kHead + kTail + 3) return path;
+    return path.substr(0, kHead) + "..." + path.substr(path.size() - kTail);
+}
+
+/// Where the parser is, as a JSON path ("objects[0].transform.position[1]"), and how
+/// deep: kept up to date from the parser's events.
+class ParsePosition {
+public:
+    struct TooDeep {};
+
+    bool Event(int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (static_cast<int>(levels_.size()) >= DesignerData::kMaxDepth) throw TooDeep{};
+                levels_.push_back({event == json::parse_event_t::array_start, 0, {}});
+                break;
+            case json::parse_event_t::key:
+                if (!levels_.empty() && parsed.is_string()) levels_.back().key = parsed.get<std::string>();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!levels_.empty()) levels_.pop_back();
+                Completed();
+                break;
+            case json::parse_event_t::value: Completed(); break;
+        }
+        return true;
+    }
+
+    std::string Path() const {
+        std::string path;
+        for (const Level& level : levels_) {
+            if (level.array) path += "[" + std::to_string(level.index) + "]";
+            else if (!level.key.empty()) path += (path.empty() ? "" : ".") + level.key;
+        }
+        return ShortPath(path);
+    }
+
+private:
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+    };
+    void Completed() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    }
+    std::vector<Level> levels_;
+};
+
+}  // namespace
 
 bool DesignerData::ReadDocument(const fs::path& file, Document& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
@@ -61,11 +161,25 @@ bool DesignerData::ReadDocument(const fs::path& file, Document& out, std::string
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
+    ParsePosition position;
+    auto at = [&](const std::string& message) {
+        const std::string path = position.Path();
+        error = file.string() + ": " + (path.empty() ? "" : path + ": ") + message;
+        return false;
+    };
     try {
-        out.json = json::parse(buffer.str());
+        out.json = json::parse(buffer.str(), [&](int depth, json::parse_event_t event, json& parsed) {
+            return position.Event(depth, event, parsed);
+        });
+    } catch (const ParsePosition::TooDeep&) {
+        return at("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     } catch (const json::parse_error& e) {
         error = file.string() + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
         return false;
+    } catch (const json::out_of_range& e) {
+        return at(std::string("number out of range: ") + e.what());
+    } catch (const json::exception& e) {
+        return at(e.what());
     }
     out.file = file;
     return true;
@@ -114,22 +228,39 @@ struct BuildContext {
 
 bool ReadValue(BuildContext& ctx, const json& j, const ValueType& vt, void* address, const std::string& path);
 
+/// A number as a float: refused (with the path) when it is beyond the float range.
+bool ReadFloat(BuildContext& ctx, const json& j, float& out, const std::string& path) {
+    if (!j.is_number()) return ctx.Fail(path, "expected a number");
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX))
+        return ctx.Fail(path, "number " + DesignerData::Shown(j) + " out of range for a float");
+    out = static_cast<float>(v);
+    return true;
+}
+
+/// An optional text member of an object: absent keeps `out`; present must be a text.
+bool ReadText(BuildContext& ctx, const json& j, const char* key, std::string& out, const std::string& path,
+              const char* expected = "expected a text") {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_string()) return ctx.Fail(path + "." + key, std::string(expected) + ", not " + DesignerData::Shown(*it));
+    out = it->get<std::string>();
+    return true;
+}
+
 bool ReadFloats(BuildContext& ctx, const json& j, float* out, size_t count, const std::string& path,
                 const char* const* names) {
     if (j.is_array()) {
         if (j.size() != count) return ctx.Fail(path, "expected an array of " + std::to_string(count) + " numbers");
-        for (size_t i = 0; i < count; ++i) {
-            if (!j[i].is_number()) return ctx.Fail(path + "[" + std::to_string(i) + "]", "expected a number");
-            out[i] = j[i].get<float>();
-        }
+        for (size_t i = 0; i < count; ++i)
+            if (!ReadFloat(ctx, j[i], out[i], path + "[" + std::to_string(i) + "]")) return false;
         return true;
     }
     if (j.is_object()) {
         for (size_t i = 0; i < count; ++i) {
             auto it = j.find(names[i]);
             if (it == j.end()) continue;
-            if (!it->is_number()) return ctx.Fail(path + "." + names[i], "expected a number");
-            out[i] = it->get<float>();
+            if (!ReadFloat(ctx, *it, out[i], path + "." + names[i])) return false;
         }
         return true;
     }
@@ -141,11 +272,10 @@ bool ReadInteger(BuildContext& ctx, const json& j, const ValueType& vt, void* ad
     long double v = j.is_number_float() ? static_cast<long double>(j.get<double>())
                                         : (j.is_number_unsigned() ? static_cast<long double>(j.get<uint64_t>())
                                                                   : static_cast<long double>(j.get<int64_t>()));
-    if (v != static_cast<long double>(static_cast<int64_t>(v)) && v < 1.8e19L)
-        return ctx.Fail(path, "expected an integer, got " + j.dump());
+    if (std::floor(v) != v) return ctx.Fail(path, "expected an integer, got " + DesignerData::Shown(j));
     long double lo = vt.isSigned ? -std::ldexp(1.0L, vt.bits - 1) : 0.0L;
     long double hi = vt.isSigned ? std::ldexp(1.0L, vt.bits - 1) - 1 : std::ldexp(1.0L, vt.bits) - 1;
-    if (v < lo || v > hi) return ctx.Fail(path, "integer " + j.dump() + " out of range");
+    if (v < lo || v > hi) return ctx.Fail(path, "integer " + DesignerData::Shown(j) + " out of range");
     switch (vt.bits) {
         case 8: vt.isSigned ? void(*static_cast<int8_t*>(address) = static_cast<int8_t>(v)) : void(*static_cast<uint8_t*>(address) = static_cast<uint8_t>(v)); break;
         case 16: vt.isSigned ? void(*static_cast<int16_t*>(address) = static_cast<int16_t>(v)) : void(*static_cast<uint16_t*>(address) = static_cast<uint16_t>(v)); break;
@@ -198,7 +328,8 @@ bool AssignRef(const ValueType& vt, void* address, Object* object, const std::st
 bool ReadRef(BuildContext& ctx, const json& j, const ValueType& vt, void* address, const std::string& path) {
     if (j.is_null()) return vt.setRef(address, nullptr);
     if (!j.is_object()) return ctx.Fail(path, "expected {\"ref\": ...} or {\"asset\": ...}");
-    std::string component = j.value("component", std::string());
+    std::string component;
+    if (!ReadText(ctx, j, "component", component, path, "expected a type name")) return false;
     if (auto ref = j.find("ref"); ref != j.end()) {
         if (!ref->is_string()) return ctx.Fail(path + ".ref", "expected an object path");
         ctx.refs.push_back({address, &vt, ref->get<std::string>(), component, path});
@@ -207,6 +338,9 @@ bool ReadRef(BuildContext& ctx, const json& j, const ValueType& vt, void* addres
     if (auto asset = j.find("asset"); asset != j.end()) {
         if (!asset->is_string()) return ctx.Fail(path + ".asset", "expected a resource path");
         std::string resource = asset->get<std::string>();
+        std::string why;
+        if (!DesignerData::IsName(resource, &why))
+            return ctx.Fail(path + ".asset", DesignerData::Shown(*asset) + " is not a resource name (" + why + ")");
         Object* loaded = Resources::Load(resource);
         if (!loaded) return ctx.Fail(path, "asset '" + resource + "' not found or unreadable");
         if (!AssignRef(vt, address, loaded, component))
@@ -230,12 +364,19 @@ bool ReadEvent(BuildContext& ctx, const json& j, void* address, const std::strin
             return ctx.Fail(p, "a call needs a \"method\"");
         auto& call = calls.emplace_back();
         call.method = c["method"].get<std::string>();
-        call.component = c.value("component", std::string());
+        if (!ReadText(ctx, c, "component", call.component, p, "expected a type name")) return false;
         if (auto arg = c.find("argument"); arg != c.end()) {
+            float number = 0;
             if (arg->is_boolean()) call.argument = arg->get<bool>();
-            else if (arg->is_number_integer()) call.argument = arg->get<int>();
-            else if (arg->is_number()) call.argument = arg->get<float>();
-            else if (arg->is_string()) call.argument = arg->get<std::string>();
+            else if (arg->is_number_integer()) {
+                const bool fits = arg->is_number_unsigned() ? arg->get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                                                           : arg->get<int64_t>() >= INT_MIN && arg->get<int64_t>() <= INT_MAX;
+                if (!fits) return ctx.Fail(p + ".argument", "integer " + DesignerData::Shown(*arg) + " out of range");
+                call.argument = static_cast<int>(arg->get<int64_t>());
+            } else if (arg->is_number()) {
+                if (!ReadFloat(ctx, *arg, number, p + ".argument")) return false;
+                call.argument = number;
+            } else if (arg->is_string()) call.argument = arg->get<std::string>();
             else if (!arg->is_null()) return ctx.Fail(p + ".argument", "unsupported argument");
         }
     }
@@ -260,14 +401,15 @@ bool ReadValue(BuildContext& ctx, const json& j, const ValueType& vt, void* addr
             return true;
         case ValueKind::Char:
             if (j.is_string() && j.get<std::string>().size() == 1) *static_cast<char*>(address) = j.get<std::string>()[0];
-            else if (j.is_number_integer()) *static_cast<char*>(address) = static_cast<char>(j.get<int>());
+            else if (j.is_number_integer() && j.get<int64_t>() >= CHAR_MIN && j.get<int64_t>() <= CHAR_MAX)
+                *static_cast<char*>(address) = static_cast<char>(j.get<int64_t>());
             else return ctx.Fail(path, "expected one character");
             return true;
         case ValueKind::Integer: return ReadInteger(ctx, j, vt, address, path);
         case ValueKind::Float:
+            if (vt.bits == 32) return ReadFloat(ctx, j, *static_cast<float*>(address), path);
             if (!j.is_number()) return ctx.Fail(path, "expected a number");
-            if (vt.bits == 32) *static_cast<float*>(address) = j.get<float>();
-            else *static_cast<double*>(address) = j.get<double>();
+            *static_cast<double*>(address) = j.get<double>();
             return true;
         case ValueKind::String:
             if (j.is_null()) *static_cast<std::string*>(address) = std::string();
@@ -317,7 +459,7 @@ bool ReadValue(BuildContext& ctx, const json& j, const ValueType& vt, void* addr
             auto* c = static_cast<Color*>(address);
             if (j.is_string()) {
                 auto parsed = Color::Parse(j.get<std::string>());
-                if (!parsed) return ctx.Fail(path, "unknown colour " + j.dump());
+                if (!parsed) return ctx.Fail(path, "unknown colour " + DesignerData::Shown(j));
                 *c = *parsed;
                 return true;
             }
@@ -393,12 +535,12 @@ bool ApplyTransform(BuildContext& ctx, const json& j, GameObject* go, const std:
     Transform* t = go->transform();
     if (auto type = j.find("type"); type != j.end()) {
         const TypeInfo* info = type->is_string() ? TypeRegistry::Find(type->get<std::string>()) : nullptr;
-        if (!info || !info->createObject) return ctx.Fail(path + ".type", "unknown transform type " + type->dump());
+        if (!info || !info->createObject) return ctx.Fail(path + ".type", "unknown transform type " + DesignerData::Shown(*type));
         Object* made = info->createObject();
         auto* fresh = dynamic_cast<Transform*>(made);
         if (!fresh) {
             delete made;
-            return ctx.Fail(path + ".type", type->dump() + " is not a transform");
+            return ctx.Fail(path + ".type", DesignerData::Shown(*type) + " is not a transform");
         }
         t = go->ReplaceTransform(std::unique_ptr<Transform>(fresh));
     }
@@ -444,17 +586,19 @@ bool ApplyComponent(BuildContext& ctx, const json& j, GameObject* go, const std:
     return true;
 }
 
-GameObject* BuildObject(BuildContext& ctx, const json& j, SceneHandle scene, Transform* parent, const std::string& path) {
+// One object of a file without its children; on an error (in ctx) it returns what it made.
+GameObject* BuildOne(BuildContext& ctx, const json& j, SceneHandle scene, Transform* parent, const std::string& path) {
     if (!j.is_object()) {
         ctx.Fail(path, "expected an object");
         return nullptr;
     }
-    std::string name = j.value("name", std::string("GameObject"));
+    std::string name = "GameObject";
+    if (!ReadText(ctx, j, "name", name, path)) return nullptr;
     GameObject* go = nullptr;
     if (auto t = j.find("template"); t != j.end()) {
         GameObject* original = t->is_string() ? Resources::Load<GameObject>(t->get<std::string>()) : nullptr;
         if (!original) {
-            ctx.Fail(path + ".template", "template " + t->dump() + " not found or unreadable");
+            ctx.Fail(path + ".template", "template " + DesignerData::Shown(*t) + " not found or unreadable");
             return nullptr;
         }
         go = DesignerData::CloneDormant(original, scene);
@@ -464,14 +608,14 @@ GameObject* BuildObject(BuildContext& ctx, const json& j, SceneHandle scene, Tra
     go->SetName(name);
     if (parent) GameObjectAccess::AttachChild(go, parent);
     if (auto layer = j.find("layer"); layer != j.end()) {
-        int value = layer->is_number_integer() ? layer->get<int>()
-                    : layer->is_string()       ? LayerMask::NameToLayer(layer->get<std::string>())
-                                               : -1;
+        const int64_t value = layer->is_number_integer() ? layer->get<int64_t>()
+                              : layer->is_string()       ? LayerMask::NameToLayer(layer->get<std::string>())
+                                                         : -1;
         if (value < 0 || value > 31) {
-            ctx.Fail(path + ".layer", "unknown layer " + layer->dump());
+            ctx.Fail(path + ".layer", "unknown layer " + DesignerData::Shown(*layer));
             return go;
         }
-        go->SetLayer(value);
+        go->SetLayer(static_cast<int>(value));
     }
     if (auto tag = j.find("tag"); tag != j.end() && tag->is_string()) go->SetTag(tag->get<std::string>());
     if (auto active = j.find("active"); active != j.end()) {
@@ -490,17 +634,37 @@ GameObject* BuildObject(BuildContext& ctx, const json& j, SceneHandle scene, Tra
         for (size_t i = 0; i < comps->size(); ++i)
             if (!ApplyComponent(ctx, (*comps)[i], go, path + ".components[" + std::to_string(i) + "]")) return go;
     }
-    if (auto children = j.find("children"); children != j.end()) {
-        if (!children->is_array()) {
-            ctx.Fail(path + ".children", "expected a list");
-            return go;
-        }
-        for (size_t i = 0; i < children->size(); ++i)
-            if (!BuildObject(ctx, (*children)[i], scene, go->transform(), path + ".children[" + std::to_string(i) + "]") ||
-                !ctx.error.empty())
-                return go;
-    }
     return go;
+}
+
+// An object and everything under it, depth first in file order like the file reads,
+// with a work list instead of a call per level (files may nest deeply).
+GameObject* BuildObject(BuildContext& ctx, const json& j, SceneHandle scene, Transform* parent, const std::string& path) {
+    struct Pending {
+        const json* object;
+        Transform* parent;
+        std::string path;
+    };
+    std::vector<Pending> work{{&j, parent, path}};
+    GameObject* root = nullptr;
+    bool first = true;
+    while (!work.empty()) {
+        Pending next = std::move(work.back());
+        work.pop_back();
+        GameObject* go = BuildOne(ctx, *next.object, scene, next.parent, next.path);
+        if (first) root = go;
+        first = false;
+        if (!go || !ctx.error.empty()) return root;
+        auto children = next.object->find("children");
+        if (children == next.object->end()) continue;
+        if (!children->is_array()) {
+            ctx.Fail(next.path + ".children", "expected a list");
+            return root;
+        }
+        for (size_t i = children->size(); i-- > 0;)
+            work.push_back({&(*children)[i], go->transform(), next.path + ".children[" + std::to_string(i) + "]"});
+    }
+    return root;
 }
 
 GameObject* ResolvePath(const BuildContext& ctx, const std::string& objectPath) {
@@ -535,15 +699,20 @@ bool DesignerData::BuildObjects(const Document& document, SceneHandle scene, std
         return false;
     }
     const json& objects = j["objects"];
-    for (size_t i = 0; i < objects.size(); ++i) {
-        GameObject* go = BuildObject(ctx, objects[i], scene, nullptr, "objects[" + std::to_string(i) + "]");
-        if (go) {
-            roots.push_back(go);
-            ctx.roots.emplace(go->name(), go);
+    try {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            GameObject* go = BuildObject(ctx, objects[i], scene, nullptr, "objects[" + std::to_string(i) + "]");
+            if (go) {
+                roots.push_back(go);
+                ctx.roots.emplace(go->name(), go);
+            }
+            if (!ctx.error.empty()) break;
         }
-        if (!ctx.error.empty()) break;
+        if (ctx.error.empty()) ResolveRefs(ctx);
+    } catch (const std::exception& e) {
+        // Every value is checked before it is taken; this is the net under a case missed.
+        ctx.Fail("", std::string("cannot be read: ") + e.what());
     }
-    if (ctx.error.empty()) ResolveRefs(ctx);
     error = ctx.error;
     return error.empty();
 }
@@ -552,8 +721,12 @@ bool DesignerData::ReadFields(const json& fields, const TypeInfo& type, void* ad
                               const std::string& jsonPath, std::string& error) {
     BuildContext ctx;
     ctx.file = file;
-    if (ReadRecord(ctx, fields, type, address, jsonPath) && !ctx.refs.empty())
-        ctx.Fail(ctx.refs.front().jsonPath, "a designer asset can only refer to assets, not to objects");
+    try {
+        if (ReadRecord(ctx, fields, type, address, jsonPath) && !ctx.refs.empty())
+            ctx.Fail(ctx.refs.front().jsonPath, "a designer asset can only refer to assets, not to objects");
+    } catch (const std::exception& e) {
+        ctx.Fail(jsonPath, std::string("cannot be read: ") + e.what());
+    }
     error = ctx.error;
     return error.empty();
 }

@@ -11,5 +11,8 @@ namespace Engine {
 
 /// Raised once per designer-data error, after it was logged.
 Event<const std::string&>& OnDesignerDataError();
+/// Reports a designer-data error found outside the loader (a level naming a scene
+/// that is not there, say): logged as one error line, then raised as above.
+void ReportDesignerDataError(const std::string& message);
 
 }  // namespace Engine

@@ -69,7 +69,14 @@ Object* LoadAsset(const std::string& path, const DesignerData::Document& documen
         DesignerData::ReportError(document.file.string() + ": type: '" + typeName + "' is not a designer asset type");
         return nullptr;
     }
-    std::string name = j.value("name", std::filesystem::path(path).filename().string());
+    std::string name = std::filesystem::path(path).filename().string();
+    if (auto given = j.find("name"); given != j.end()) {
+        if (!given->is_string()) {
+            DesignerData::ReportError(document.file.string() + ": name: expected a text, not " + DesignerData::Shown(*given));
+            return nullptr;
+        }
+        name = given->get<std::string>();
+    }
     asset->SetName(name);
     if (auto fields = j.find("fields"); fields != j.end()) {
         std::string error;

@@ -13,6 +13,9 @@ namespace {
 SceneRuntime& Scenes() { return SceneHost::Current().Scenes(); }
 SceneFiles* installedFiles = nullptr;
 
+/// A scene name for a message: long ones cut short.
+std::string Named(const std::string& name) { return name.size() <= 80 ? name : name.substr(0, 77) + "..."; }
+
 std::filesystem::path ScenePath(const std::string& name) {
     return installedFiles ? installedFiles->ScenePath(name) : std::filesystem::path("Scenes") / (name + ".json");
 }
@@ -83,8 +86,13 @@ Scene SceneManager::GetSceneAt(int index) {
     return Scene();
 }
 
+std::filesystem::path SceneManager::SceneFile(const std::string& name) { return ScenePath(name); }
+
 bool SceneManager::SceneExists(const std::string& name) {
-    return !name.empty() && std::filesystem::is_regular_file(ScenePath(name));
+    // The designer-data layer gives no path for a text that cannot be a scene name.
+    const std::filesystem::path path = ScenePath(name);
+    std::error_code ec;
+    return !name.empty() && !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
@@ -93,7 +101,7 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!SceneExists(name)) {
-        Debug::LogError("Scene '" + name + "' couldn't be loaded because it does not exist (" +
+        Debug::LogError("Scene '" + Named(name) + "' couldn't be loaded because it does not exist (" +
                         ScenePath(name).string() + ")");
         return nullptr;
     }
@@ -323,8 +331,10 @@ void SceneRuntime::Load(const PendingLoad& request) {
         request.operation->Finish(true, error);
         return;
     }
-    if (request.name.empty() || !std::filesystem::is_regular_file(path)) {
-        error = "Scene '" + request.name + "' couldn't be loaded: no file " + path.string();
+    std::error_code ec;
+    if (request.name.empty() || path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        error = "Scene '" + Named(request.name) + "' couldn't be loaded: " +
+                (path.empty() ? std::string("not a scene name") : "no file " + path.string());
     } else if (document = installedFiles->Read(path, error); !document && error.empty()) {
         error = path.string() + ": couldn't be read";
     }

@@ -12,6 +12,7 @@
 // were, logs one error naming the file and the JSON path, and raises
 // sceneLoadFailed; the async operation then completes with failed() true.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ public:
     static Scene GetSceneAt(int index);
     /// Whether assets/Scenes/<name>.json exists.
     static bool SceneExists(const std::string& name);
+    /// The file a scene name is looked for at (for messages).
+    static std::filesystem::path SceneFile(const std::string& name);
 
     static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     /// Null (with an error logged) when no such scene file exists.

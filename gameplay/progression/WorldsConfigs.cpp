@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/data/DesignerDataErrors.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/ProgressionLinks.h"
 
@@ -203,7 +204,10 @@ void LevelsConfig::OnLoadingShown() {
     BeforeLevelLoad.Invoke();
     pendingScene = level->sceneName;
     if (!Engine::SceneManager::SceneExists(pendingScene)) {
-        Engine::Debug::LogError("Level scene '" + pendingScene + "' does not exist");
+        // Broken designer data (the level names a scene that is not there): reported like
+        // any other, which stops the headless game instead of retrying the load.
+        Engine::ReportDesignerDataError("Level scene '" + pendingScene + "' does not exist (no file " +
+                                        Engine::SceneManager::SceneFile(pendingScene).string() + ")");
         FinishLoad(false);
         return;
     }

@@ -105,6 +105,83 @@ TEST_F(DesignerFiles, DesignerAssetFieldChecksFailTheLoadWithTheFileAndThePath) 
     EXPECT_FLOAT_EQ(light->weight, 0.5f);
 }
 
+std::string Deep(int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST_F(DesignerFiles, ValuesOfTheWrongTypeOrRangeAreOneShortErrorNeverACrash) {
+    const std::string longName(300, 'n');
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({ "objects": [ { "name": 5 } ] })", "objects[0].name: expected a text, not 5"},
+        {R"({ "objects": [ { "name": {"a": [1, 2]} } ] })", "objects[0].name: expected a text"},
+        {R"({ "objects": [ { "name": "A", "components": [ { "type": "Tests.Probe", "fields": { "other": { "ref": "A", "component": 7 } } } ] } ] })",
+         "objects[0].components[0].fields.other.component: expected a type name, not 7"},
+        {R"({ "objects": [ { "transform": { "position": [0, 1e99999, 0] } } ] })",
+         "objects[0].transform.position[1]: number out of range"},
+        {R"({ "objects": [ { "transform": { "position": [0, 0, -1e39] } } ] })",
+         "objects[0].transform.position[2]: number -1e+39 out of range for a float"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "speed": 3.5e38 } } ] } ] })",
+         "objects[0].components[0].fields.speed: number 3.5e+38 out of range for a float"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "count": 1e30 } } ] } ] })",
+         "fields.count: integer 1e+30 out of range"},
+        {R"({ "objects": [ { "layer": 4294967301 } ] })", "objects[0].layer: unknown layer 4294967301"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "label": )" +
+             Deep(100000, "[", "1", "]") + " } } ] } ] }",
+         "nested deeper than 128 levels"},
+        {R"({ "objects": [ )" + Deep(100000, R"({ "name": "a", "children": [ )", "", "] }") + " ] }",
+         "objects[0].children[0].children[0]"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "other": { "asset": ")" + longName +
+             R"(" } } } ] } ] })",
+         "fields.other.asset: \"nnnnnnnn"},
+        {R"({ "objects": [ { "template": ")" + longName + R"(" } ] })", "objects[0].template: template \"nnnn"},
+        {R"({ "objects": [ { "components": [ { "type": "Tests.Probe", "fields": { "other": { "asset": "../Scenes/Broken" } } } ] } ] })",
+         "is not a resource name (it has an empty, '.' or '..' part)"},
+    };
+    for (const auto& [json, expected] : cases) {
+        std::string error = LoadSceneError(json);
+        EXPECT_NE(error.find("Broken.json: "), std::string::npos) << error.substr(0, 300);
+        EXPECT_NE(error.find(expected), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 400u) << error.substr(0, 300);
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error.substr(0, 300);
+    }
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(DesignerFiles, NamesAreCheckedBeforeTheFileSystemIsAsked) {
+    const std::string tooLong(300, 'x');
+    for (const std::string& name : {tooLong, std::string("a/") + tooLong + "/b", std::string("../Scenes/X"),
+                                    std::string("/etc/passwd"), std::string("a//b"), std::string("a\\b"), std::string()}) {
+        EXPECT_FALSE(Resources::Exists(name)) << name.size();
+        EXPECT_EQ(Resources::Load(name), nullptr);
+        EXPECT_FALSE(SceneManager::SceneExists(name));
+        EXPECT_EQ(SceneManager::LoadSceneAsync(name), nullptr);
+    }
+    world.WriteAsset("Resources/Deep/Er/Asset.txt", "text");
+    EXPECT_TRUE(Resources::Exists("Deep/Er/Asset"));
+}
+
+TEST_F(DesignerFiles, DeeplyNestedObjectsWithinTheLimitAreBuiltInFileOrder) {
+    // 60 levels of children (120 levels of JSON), each with two children: the second a leaf.
+    std::string json = R"({ "objects": [ )";
+    const int levels = 60;
+    for (int i = 0; i < levels; ++i) json += R"({ "name": "n)" + std::to_string(i) + R"(", "children": [ )";
+    json += R"({ "name": "bottom" })";
+    for (int i = levels - 1; i >= 0; --i) json += R"(, { "name": "leaf)" + std::to_string(i) + R"(" } ] })";
+    json += " ] }";
+    ASSERT_EQ(LoadSceneError(json), "");
+    Transform* t = SceneManager::GetActiveScene().GetRootGameObjects().at(0)->transform();
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(t->childCount(), 2) << i;
+        EXPECT_EQ(t->GetChild(1)->gameObject()->name(), "leaf" + std::to_string(i));
+        t = t->GetChild(0);
+    }
+    EXPECT_EQ(t->gameObject()->name(), "bottom");
+}
+
 TEST_F(DesignerFiles, FailedLoadLeavesTheCurrentSceneAlone) {
     world.WriteAsset("Scenes/Good.json", R"({ "objects": [ { "name": "Kept" } ] })");
     SceneManager::LoadScene("Good");

@@ -39,11 +39,24 @@ public:
     /// Logs a designer-data error and raises OnDataError.
     static void ReportError(const std::string& message);
 
-    static std::filesystem::path AssetsRoot();
-    static std::filesystem::path ScenePath(const std::string& sceneName);
-    /// The file of a resource path (extension probing), or empty when none.
-    static std::filesystem::path FindResource(const std::string& resourcePath);
+    /// Deepest nesting of arrays and objects a designer file may have; deeper files are refused.
+    static constexpr int kMaxDepth = 128;
 
+    static std::filesystem::path AssetsRoot();
+    /// assets/Scenes/<name>.json; empty for a text that is no scene name (see IsName).
+    static std::filesystem::path ScenePath(const std::string& sceneName);
+    /// The file of a resource path (extension probing), or empty when none (also for
+    /// a text that is no resource name: it is checked before the file system is asked).
+    static std::filesystem::path FindResource(const std::string& resourcePath);
+    /// Whether `name` can be a resource path or scene name: not empty, at most 1024
+    /// bytes, relative, segments of at most 200 bytes that are neither "." nor "..",
+    /// no control characters or backslashes. `why` (when given) says what is wrong.
+    static bool IsName(const std::string& name, std::string* why = nullptr);
+    /// A value for a message: its JSON text, cut to a few dozen characters.
+    static std::string Shown(const nlohmann::json& value);
+
+    /// Reads and parses a designer file. Errors name the file and, for values the
+    /// parser refuses (numbers out of range, nesting beyond kMaxDepth), the JSON path.
     static bool ReadDocument(const std::filesystem::path& file, Document& out, std::string& error);
     /// Creates the document's objects dormant in `scene` (not yet roots of it).
     static bool BuildObjects(const Document& document, SceneHandle scene, std::vector<GameObject*>& roots,
