@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,24 +109,26 @@ PreferenceStore::PreferenceStore(fs::path databaseFile) : file_(std::move(databa
     if (file_.empty()) return;
 
     std::string error;
-    const OpenResult first = TryOpen(error);
+    const OpenResult first = TryOpen(error, kOpenBusyMs);
     if (first == OpenResult::Ok) return;
     Close();
-    if (first == OpenResult::Busy) {
-        Debug::LogError("PreferenceStore: " + Quoted(file_) + " is in use by another process (" + error +
-                        "); preferences are kept in memory only and will not be saved");
-        return;
-    }
 
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file_, ec))) {
-        // Nothing of ours to move aside (it could not be created, or the path is
-        // taken by a folder or the like).
+    const bool isFile = fs::is_regular_file(fs::symlink_status(file_, ec));
+    const fs::path parent = file_.parent_path();
+    const bool canHoldFile = isFile || (!Exists(file_) && (parent.empty() || fs::is_directory(parent, ec)));
+    if (!canHoldFile) {
+        // Nothing of ours is there (the path is taken by a folder or the like, or
+        // its folder is a file): nothing to keep, nothing to retry.
         Debug::LogError("PreferenceStore: cannot use " + Quoted(file_) + " (" + error +
                         "); preferences are kept in memory only and will not be saved");
         return;
     }
-
+    if (first == OpenResult::Fault) {
+        // The disk, not the file: the player's file is never moved or replaced for it.
+        KeepFileAndRetry(error);
+        return;
+    }
     fs::path aside;
     if (!MoveAside(file_, aside)) {
         Debug::LogError("PreferenceStore: " + Quoted(file_) + " is not a usable preferences database (" + error +
@@ -134,7 +137,7 @@ PreferenceStore::PreferenceStore(fs::path databaseFile) : file_(std::move(databa
     }
 
     std::string freshError;
-    if (TryOpen(freshError) == OpenResult::Ok) {
+    if (TryOpen(freshError, kOpenBusyMs) == OpenResult::Ok) {
         Debug::LogError("PreferenceStore: " + Quoted(file_) + " is not a usable preferences database (" + error +
                         "); moved it to " + Quoted(aside) + " and started with empty preferences");
         return;
@@ -157,27 +160,31 @@ PreferenceStore::~PreferenceStore() {
 
 // Opens file_ (creating it when missing), checks it is ours and loads it. On
 // failure `error` says why; the caller closes.
-PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
+PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error, int busyMs) {
+    // Only SQLite's own verdict that the file is not a database (or is damaged)
+    // makes it corrupt; every other failure is the storage's (full, read-only,
+    // locked, failing) and says nothing about the file.
     auto fail = [&](int rc, const std::string& what) {
         error = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Bad;
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) error += " (in use by another program)";
+        return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT ? OpenResult::Corrupt : OpenResult::Fault;
     };
 
     std::error_code ec;
     const fs::file_status status = fs::status(file_, ec);
     if (!fs::exists(status)) {
-        if (!CreateFresh(error)) return OpenResult::Bad;
+        if (!CreateFresh(error)) return OpenResult::Fault;
     } else if (fs::is_regular_file(status) && fs::file_size(file_, ec) == 0 && !ec) {
         // A fresh database is created complete under another name and renamed into
         // place, so an empty file was cut short by something else.
         error = "the file is empty";
-        return OpenResult::Bad;
+        return OpenResult::Corrupt;
     }
 
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot open");
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kOpenBusyMs);
+    sqlite3_busy_timeout(db_, busyMs);
     // Until the file is known to be ours, closing must not checkpoint a
     // write-ahead log into it (that would rewrite the file we keep aside).
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -198,7 +205,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
         const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         if (!verdict || std::strcmp(verdict, "ok") != 0) {
             error = std::string("integrity check failed: ") + (verdict ? verdict : "no verdict");
-            return OpenResult::Bad;
+            return OpenResult::Corrupt;
         }
     }
 
@@ -240,12 +247,12 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
             if (rc != SQLITE_ROW) return fail(rc, "cannot read the layout");
             if (sqlite3_column_int(count.get(), 0) != 0) {
                 error = "it has other tables but no entries table";
-                return OpenResult::Bad;
+                return OpenResult::Corrupt;
             }
             needsTable = true;
         } else if (!matches || columns != std::size(kColumns)) {
             error = "its entries table has a different layout";
-            return OpenResult::Bad;
+            return OpenResult::Corrupt;
         }
     }
 
@@ -257,7 +264,7 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& error) {
         Statement s(raw);
         if (rc == SQLITE_OK) rc = sqlite3_step(s.get());
         const auto* mode = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)) : nullptr;
-        if (rc != SQLITE_ROW && fail(rc, "cannot switch to WAL journaling") == OpenResult::Busy) return OpenResult::Busy;
+        if (rc != SQLITE_ROW && (rc & 0xff) != SQLITE_READONLY) return fail(rc, "cannot switch to WAL journaling");
         if (!mode || std::strcmp(mode, "wal") != 0) {
             Debug::LogWarning("PreferenceStore: " + Quoted(file_) + " does not use WAL journaling (" +
                               (mode ? std::string("journal mode is ") + mode : std::string(sqlite3_errmsg(db_))) +
@@ -372,6 +379,109 @@ int PreferenceStore::Load() {
     return SQLITE_DONE;
 }
 
+namespace {
+
+// A path as an SQLite URI ("file:" and the path with the characters a URI
+// reserves percent-encoded).
+std::string FileUri(const fs::path& p, const char* query) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : p.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+}  // namespace
+
+void PreferenceStore::KeepFileAndRetry(const std::string& error) {
+    retrying_ = true;
+    std::string readError;
+    std::string kept;
+    if (!Exists(file_)) {
+        kept = "progress is kept in memory";
+    } else if (LoadReadOnly(readError)) {
+        kept = "the progress read from it is kept in memory";
+    } else {
+        kept = "it cannot be read either (" + readError + "); progress is kept in memory";
+    }
+    Debug::LogError("PreferenceStore: cannot write to " + Quoted(file_) + " (" + error + "); " + kept +
+                    " and saving is retried until it works; the file is left as it is");
+    failureStreak_ = 1;
+    framesToSkip_ = 1;
+}
+
+// Reads the entries of file_ without writing anything: first as SQLite reads any
+// database (the write-ahead log included), then, when that needs what a read-only
+// folder or a full disk refuses (the log's index), the main file alone.
+bool PreferenceStore::LoadReadOnly(std::string& error) {
+    struct Attempt {
+        std::string name;
+        int flags;
+    };
+    const Attempt attempts[] = {
+        {file_.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX},
+        {FileUri(file_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI},
+    };
+    for (const Attempt& attempt : attempts) {
+        int rc = sqlite3_open_v2(attempt.name.c_str(), &db_, attempt.flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            rc = Load();
+            if (rc == SQLITE_DONE) {
+                Close();
+                return true;
+            }
+        }
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        Close();
+        entries_.clear();
+    }
+    return false;
+}
+
+bool PreferenceStore::Reopen(bool fromSave) {
+    std::unordered_map<std::string, Value> session = std::move(entries_);
+    entries_.clear();
+    std::string error;
+    // A frame's retry never waits for another program's lock.
+    if (TryOpen(error, fromSave ? kSaveBusyMs : 0) != OpenResult::Ok) {
+        Close();
+        entries_ = std::move(session);
+        return false;
+    }
+    // What this session changed wins over the file's rows; the rest is the file's.
+    if (clearPending_) {
+        entries_ = std::move(session);
+    } else {
+        for (const auto& [key, change] : pending_) {
+            if (change.op == Op::Delete) {
+                entries_.erase(key);
+            } else if (auto it = session.find(key); it != session.end()) {
+                entries_.insert_or_assign(key, std::move(it->second));
+            }
+        }
+    }
+    for (auto& [key, change] : pending_)
+        if (change.op == Op::Set) change.value = &entries_.at(key);
+    retrying_ = false;
+    Debug::Log("PreferenceStore: " + Quoted(file_) + " can be written again");
+    return true;
+}
+
+void PreferenceStore::WrongKind(const std::string& key, const Value& held, const char* wanted) const {
+    if (!wrongKindLogged_.insert(key).second) return;
+    static const char* const kinds[] = {kKindInt, kKindFloat, kKindString};
+    Debug::LogWarning("PreferenceStore: '" + key + "' holds a " + kinds[held.index()] + ", not a " + wanted +
+                      "; the default is read instead");
+}
+
 void PreferenceStore::Close() {
     for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &upsert_, &erase_, &eraseAll_}) {
         sqlite3_finalize(*s);
@@ -390,7 +500,7 @@ void PreferenceStore::Set(const std::string& key, T value) {
         if (SameValue(it->second, incoming)) return;
         it->second = std::move(incoming);
     }
-    if (db_) pending_.insert_or_assign(key, Change{Op::Set, &it->second});
+    if (db_ || retrying_) pending_.insert_or_assign(key, Change{Op::Set, &it->second});
 }
 
 void PreferenceStore::SetInt(const std::string& key, int value) { Set<int>(key, value); }
@@ -399,32 +509,38 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
     const auto it = entries_.find(key);
-    const int* v = it == entries_.end() ? nullptr : std::get_if<int>(&it->second);
-    return v ? *v : defaultValue;
+    if (it == entries_.end()) return defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    WrongKind(key, it->second, kKindInt);
+    return defaultValue;
 }
 
 float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
     const auto it = entries_.find(key);
-    const float* v = it == entries_.end() ? nullptr : std::get_if<float>(&it->second);
-    return v ? *v : defaultValue;
+    if (it == entries_.end()) return defaultValue;
+    if (const float* v = std::get_if<float>(&it->second)) return *v;
+    WrongKind(key, it->second, kKindFloat);
+    return defaultValue;
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
     const auto it = entries_.find(key);
-    const std::string* v = it == entries_.end() ? nullptr : std::get_if<std::string>(&it->second);
-    return v ? *v : defaultValue;
+    if (it == entries_.end()) return defaultValue;
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    WrongKind(key, it->second, kKindString);
+    return defaultValue;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const { return entries_.count(key) != 0; }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     if (entries_.erase(key) == 0) return;
-    if (db_) pending_.insert_or_assign(key, Change{Op::Delete, nullptr});
+    if (db_ || retrying_) pending_.insert_or_assign(key, Change{Op::Delete, nullptr});
 }
 
 void PreferenceStore::DeleteAll() {
     entries_.clear();
-    if (!db_) return;
+    if (!db_ && !retrying_) return;
     pending_.clear();
     clearPending_ = true;
 }
@@ -443,7 +559,14 @@ void PreferenceStore::CommitFrame() {
 // Writes everything pending in one transaction. Returns false (changes still
 // pending) when the transaction could not be committed.
 bool PreferenceStore::Commit(bool fromSave) {
-    if (!db_ || (pending_.empty() && !clearPending_)) return true;
+    if (pending_.empty() && !clearPending_) return true;
+    if (retrying_ && !Reopen(fromSave)) {
+        ++stats_.failedCommits;
+        ++failureStreak_;  // said when the fault began
+        framesToSkip_ = std::min<uint32_t>(1u << std::min<uint32_t>(failureStreak_, 6), kMaxRetryGapFrames) - 1;
+        return false;
+    }
+    if (!db_) return true;
     sqlite3_busy_timeout(db_, fromSave ? kSaveBusyMs : 0);
 
     std::string failure;
@@ -519,6 +642,8 @@ size_t PreferenceStore::PendingCount() const { return pending_.size() + (clearPe
 const fs::path& PreferenceStore::File() const { return file_; }
 
 bool PreferenceStore::IsPersistent() const { return db_ != nullptr; }
+
+bool PreferenceStore::IsRetrying() const { return retrying_; }
 
 std::vector<std::string> PreferenceStore::Keys() const {
     std::vector<std::string> keys;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -38,11 +39,20 @@ public:
     };
 
     /// Opens or creates `databaseFile` (and its parent folder) and loads every entry.
-    /// An empty path keeps the store in memory only. A file that cannot be opened or
-    /// is not a valid preferences database is logged (one error), renamed to
-    /// "<name>.corrupt-<n>" and replaced by a fresh empty one; if that fails too the
-    /// store works in memory only. A file locked by another program is left alone
-    /// (memory only, one error). Never throws for bad data on disk.
+    /// An empty path keeps the store in memory only. Never throws for bad data on disk.
+    ///  - A file that SQLite says is not a database, or that fails its integrity
+    ///    check or has another layout, is corrupt: it is logged (one error), renamed
+    ///    to "<name>.corrupt-<n>" and replaced by a fresh empty one (memory only when
+    ///    that fails too).
+    ///  - A storage fault (a full disk, a read-only folder, a file locked by another
+    ///    program, an I/O error) never touches the file: the entries are read from it
+    ///    as far as it can be read (read-only), the progress is kept in memory, one
+    ///    error says so, and every later commit tries to open the file again until
+    ///    it works; then what this session changed is written over the file's rows.
+    ///  - A path that cannot hold a file (it is a folder, or its parent is a file)
+    ///    keeps the store in memory only (one error).
+    /// Reading an entry as another kind than it holds gives the default and logs
+    /// one warning with the key (once per key).
     explicit PreferenceStore(std::filesystem::path databaseFile);
     /// Commits what is pending, then closes the database.
     ~PreferenceStore();
@@ -75,13 +85,16 @@ public:
     void CommitFrame();
 
     /// Changes not yet committed: keys with a pending set or delete, plus one for a
-    /// pending DeleteAll. Always 0 for a store without a file.
+    /// pending DeleteAll. Always 0 for a store kept in memory only.
     size_t PendingCount() const;
     /// The database file asked for (empty for a memory-only store).
     const std::filesystem::path& File() const;
-    /// Whether changes go to a database file (false for an empty path or when the
-    /// file could not be used).
+    /// Whether changes go to a database file now (false for an empty path, when the
+    /// file could not be used, and while a storage fault is retried).
     bool IsPersistent() const;
+    /// Whether a storage fault keeps the file from being written: the changes are
+    /// kept (PendingCount) and each commit tries to open the file again.
+    bool IsRetrying() const;
     /// Every key, sorted.
     std::vector<std::string> Keys() const;
     const Stats& Statistics() const;
@@ -89,15 +102,21 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     enum class Op { Set, Delete };
-    enum class OpenResult { Ok, Busy, Bad };
+    enum class OpenResult { Ok, Corrupt, Fault };
 
     template <typename T>
     void Set(const std::string& key, T value);
     bool Commit(bool fromSave);
-    OpenResult TryOpen(std::string& error);
+    OpenResult TryOpen(std::string& error, int busyMs);
     bool CreateFresh(std::string& error);
     int Load();
     void Close();
+    /// Storage fault at open: reads what the file holds, read-only, and starts retrying.
+    void KeepFileAndRetry(const std::string& error);
+    bool LoadReadOnly(std::string& error);
+    /// While retrying: opens the file again and lays this session's changes over its entries.
+    bool Reopen(bool fromSave);
+    void WrongKind(const std::string& key, const Value& held, const char* wanted) const;
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -116,6 +135,9 @@ private:
     std::unordered_map<std::string, Value> entries_;
     std::unordered_map<std::string, Change> pending_;  // key -> latest operation
     bool clearPending_ = false;                         // a DeleteAll precedes pending_
+
+    bool retrying_ = false;  // a storage fault: changes are kept for a later open of the file
+    mutable std::unordered_set<std::string> wrongKindLogged_;
 
     Stats stats_;
     uint32_t failureStreak_ = 0;  // consecutive failed commits
