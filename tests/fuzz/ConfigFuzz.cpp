@@ -18,6 +18,7 @@
 #include "core_services/utility/Application.h"
 #include "core_services/utility/FileUtility.h"
 #include "engine/EngineTypes.h"
+#include "privacy/PrivacyTypes.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace {
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzTargets::World();
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes();
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+    Pelmark::Privacy::RegisterPrivacyTypes();
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // The designer-data loader: the input is one designer file. It is loaded as a
-// resource (a template or a designer asset, as the file says) and built as a
-// scene's objects, with every type of the game registered and the project's
-// resources beside it (so references to real assets resolve). A broken file
-// may only be reported; it never crashes or hangs the loader.
+// resource (a template or a designer asset, as the file says) and as a scene
+// that plays two frames, with every type of the game registered and the
+// project's resources beside it (so references to real assets resolve). A
+// broken file may only be reported; it never crashes or hangs the game.
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,11 +10,11 @@
 #include "FuzzWorld.h"
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/ServiceTypes.h"
-#include "engine/DesignerData.h"
 #include "engine/EngineTypes.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "privacy/PrivacyTypes.h"
+#include "engine/data/Resources.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
 #include "game_framework/GameFrameworkTypes.h"
 #include "gameplay/GameplayTypes.h"
 #include "ui/UiTypes.h"
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes();
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes});
+    Pelmark::Privacy::RegisterPrivacyTypes();
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();
     UI::RegisterTypes();
@@ -35,22 +36,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& world = FuzzTargets::World();
-    world.WriteAsset("Resources/Fuzz/Input.json", std::string(FuzzTargets::Text(data, size)));
+    const std::string text(FuzzTargets::Text(data, size));
+    world.WriteAsset("Resources/Fuzz/Input.json", text);
+    world.WriteAsset("Scenes/Fuzz.json", text);
     FuzzTargets::Begin();
     struct Ending {
         ~Ending() { FuzzTargets::End(); }
     } ending;
 
+    // As a template or a designer asset, as the file says; then as a scene, played a frame.
     Engine::Resources::Load("Fuzz/Input");
-
-    Engine::DesignerData::Document document;
-    std::string error;
-    if (Engine::DesignerData::ReadDocument(world.assetsDir() / "Resources/Fuzz/Input.json", document, error)) {
-        auto& scenes = Engine::Runtime::Instance().Scenes();
-        std::vector<Engine::GameObject*> roots;
-        Engine::DesignerData::BuildObjects(document, scenes.Create("Fuzz", ""), roots, error);
-        for (Engine::GameObject* root : roots)
-            if (root->IsAlive()) Engine::Runtime::Instance().DestroyNow(root);
-    }
+    Engine::SceneManager::LoadScene("Fuzz");
+    world.Step(2);
     return 0;
 }
