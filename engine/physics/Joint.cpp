@@ -16,6 +16,7 @@ constexpr float kMaxMiddleAngle = 1.56f;
 
 // Bullet treats lower > upper as a free axis.
 void Limits(ConfigurableJointMotion motion, float low, float high, float& lower, float& upper) {
+    lower = upper = 0;  // a value that names no motion (designer data gives integers) locks the axis
     switch (motion) {
         case ConfigurableJointMotion::Locked: lower = upper = 0; break;
         case ConfigurableJointMotion::Limited: lower = std::min(low, high); upper = std::max(low, high); break;
