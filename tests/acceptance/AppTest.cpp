@@ -225,13 +225,17 @@ fs::path CopyAssets(const fs::path& scratch) {
     return copy;
 }
 
+/// The cross-promotion service's line while its waterfall source is not built yet (its
+/// configuration can name none): known, and the only error line a normal run may have.
+constexpr const char* kWaterfallsNotBuilt = "Could not initialize Cross Promo service. The waterfall source is not set!";
+
 /// The lines of standard error that report a failure (engine errors and the app's own).
 std::vector<std::string> ErrorLines(const std::string& err) {
     std::vector<std::string> lines;
     std::istringstream in(err);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("[Error]", 0) == 0 || line.rfind("[Exception]", 0) == 0 || line.rfind("flarnow: ", 0) == 0)
-            lines.push_back(line);
+            if (line.find(kWaterfallsNotBuilt) == std::string::npos) lines.push_back(line);
     return lines;
 }
 

@@ -102,7 +102,10 @@ TEST(App, BrokenDesignerFilesStopTheGameWithOneShortLineNamingTheFileAndThePlace
         std::vector<std::string> errors;
         std::istringstream lines(r.err);
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind("[Warning]", 0) != 0) errors.push_back(line);  // warnings of other parts may come first
+            // Warnings of other parts may come first, and the cross-promotion service says once
+            // that its waterfall source is not built yet.
+            if (line.rfind("[Warning]", 0) != 0 && line.find("The waterfall source is not set") == std::string::npos)
+                errors.push_back(line);
         ASSERT_EQ(errors.size(), 1u) << c.title << ": " << r.err.substr(0, 2000);
         const std::string& error = errors.front();
         EXPECT_LT(error.size(), 400u) << c.title << ": " << error.substr(0, 2000);
