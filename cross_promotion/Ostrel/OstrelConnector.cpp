@@ -44,7 +44,15 @@ std::shared_ptr<OstrelConfigNode> ReadNode() {
     return node ? node : std::make_shared<OstrelConfigNode>();
 }
 
-std::shared_ptr<Privacy::IConsentService> Consent() { return Core::GetService<Privacy::IConsentService>(); }
+ConsentLookup& ConsentLookupSlot() {
+    static ConsentLookup lookup;
+    return lookup;
+}
+
+std::shared_ptr<Privacy::IConsentService> Consent() {
+    if (auto& lookup = ConsentLookupSlot()) return lookup();
+    return Core::GetService<Privacy::IConsentService>();
+}
 
 /// The sent body as the logs may show it: the advertising id masked.
 std::string Redacted(const std::string& body) {
@@ -79,6 +87,8 @@ const char* ListName(AdUnit unit) {
 }  // namespace
 
 // ---- configuration and bodies -----------------------------------------------------
+
+void SetConsentLookup(ConsentLookup lookup) { ConsentLookupSlot() = std::move(lookup); }
 
 bool OstrelConfigNode::UpgradeVersion() {
     std::string plain = kDefaultServiceUrl;

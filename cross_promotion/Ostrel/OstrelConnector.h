@@ -13,6 +13,7 @@
 // arrive after the stop are ignored. The advertising id is never logged.
 //
 // Threading: main thread; requests complete on the main thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@
 
 namespace Platform {
 class HttpClient;
+}
+namespace Pelmark::Privacy {
+class IConsentService;
 }
 
 namespace Pelmark::CrossPromo::Ostrel {
@@ -101,6 +105,10 @@ private:
 
 /// The server address to use: the device profile's, else the node's; empty when not allowed (logged).
 std::string ServerUrl(const OstrelConfigNode& node);
+
+/// Where the connector finds the consent service (the core's by default; tests put their own).
+using ConsentLookup = std::function<std::shared_ptr<Privacy::IConsentService>()>;
+void SetConsentLookup(ConsentLookup lookup);
 
 /// The advertising id as log lines may show it.
 std::string MaskIdentifier(const std::string& id);
