@@ -100,6 +100,9 @@ TEST_F(ServiceTest, StartsItsPartsInOrderAndAnswersNothingOnceStopped) {
     square->SetWaterfallsData({Entry("com.promo.a")});
     EXPECT_TRUE(square->IsAvailable());
     EXPECT_FALSE(service->IsAdAvailable(AdUnit::EmbeddedSquare, ""));
+    // The prefetch of the creative fails (nothing listens there); the creative is not offered.
+    ASSERT_TRUE(CrossPromoTests::StepUntil(world, [&] { return world.log().Contains("[CP] Could not download asset"); }));
+    EXPECT_FALSE(service->IsAdAvailable(AdUnit::EmbeddedSquare, "default"));
 
     Core::Deinitialize();
     EXPECT_EQ(KeepingSource::stops, 1);
@@ -123,4 +126,5 @@ TEST_F(ServiceTest, AnImpressionAdvancesTheQueueEvenWhenNoTargetTakesIt) {
     ASSERT_TRUE(CrossPromoTests::StepUntil(
         world, [&] { return world.log().Contains("[cp] Could not find suitable target for impression!"); }));
     EXPECT_TRUE(world.log().Contains("[cp] Can't execute impression request on attempt 3 of 3."));
+    ASSERT_TRUE(CrossPromoTests::StepUntil(world, [&] { return world.log().Contains("[CP] Could not download asset"); }));
 }
