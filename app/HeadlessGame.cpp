@@ -64,11 +64,17 @@ using namespace Scenes::Flarnow::Scripts;
 }  // namespace
 
 HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err) {}
+    : options_(std::move(options)), out_(out), err_(err) {
+    GameCore::Ads::RewardedVideos::Register(&videos_);
+    GameCore::Ads::RemoteValues::Register(&remoteValues_);
+    remoteValues_.MarkReady();
+}
 
 HeadlessGame::~HeadlessGame() {
     Shutdown();
     if (logListener_) Engine::Debug::RemoveListener(logListener_);
+    GameCore::Ads::RewardedVideos::Register(nullptr);
+    GameCore::Ads::RemoteValues::Register(nullptr);
 }
 
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }

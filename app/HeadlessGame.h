@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game_framework/upgrades/AdvertAccess.h"
 #include "platform/device/DeviceProfile.h"
 
 namespace Flarnow {
@@ -59,6 +60,9 @@ private:
     Platform::DeviceProfile profile_;  // the device the fakes play (the sample device without --profile)
     std::ostream& out_;
     std::ostream& err_;
+    // The advert policy and remote configuration stand in here until the advert layer runs in the app.
+    GameCore::Ads::ScriptedRewardedVideos videos_;
+    GameCore::Ads::ScriptedRemoteValues remoteValues_;
     std::unique_ptr<AutoPlayer> player_;
     std::unique_ptr<DebugPanelDriver> debugPanels_;
     std::set<std::string> unlockedParts_;

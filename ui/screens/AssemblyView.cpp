@@ -292,6 +292,11 @@ void RegisterAssemblyViewTypes() {
         .Field<&AllTypesViewItem::notSelectedBgSprite>("notSelectedBgSprite")
         .Field<&AllTypesViewItem::displayName>("displayName");
     TypeRegistry::Class<TapToPlay>("UI.AssemblyView.TapToPlay").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<UpgradesContainer>("UI.AssemblyView.UpgradesContainer")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&UpgradesContainer::firstUpgrade>("firstUpgrade")
+        .Field<&UpgradesContainer::secondUpgrade>("secondUpgrade")
+        .Field<&UpgradesContainer::thirdUpgrade>("thirdUpgrade");
     TypeRegistry::Class<TapToPlayView::BuildButton>("UI.TapToPlayView.BuildButton")
         .Base<Engine::MonoBehaviour>()
         .Field<&TapToPlayView::BuildButton::normalImage>("normalImage")

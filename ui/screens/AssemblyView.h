@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiAssets.h"
 #include "gameplay/vehicle/PartsAssets.h"
+#include "game_framework/upgrades/Upgrades.h"
 #include "ui/screens/GameOverView.h"
 #include "ui/windows/UiAnimation.h"
 
@@ -149,6 +150,14 @@ private:
     std::function<void()> clicked;
     Engine::Sequence sequence;
     bool isSet = false;
+};
+
+/// The build view's three upgrade cards; designer data only.
+class UpgradesContainer : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<GameCore::Upgrades::UpgradeButton> firstUpgrade;
+    Engine::Ref<GameCore::Upgrades::UpgradeButton> secondUpgrade;
+    Engine::Ref<GameCore::Upgrades::UpgradeButton> thirdUpgrade;
 };
 
 /// Marks the tap-to-play area; no behaviour.
