@@ -81,14 +81,6 @@ void RegisterContracts() {
 void RegisterServiceClasses(const std::vector<void (*)()>& scannedServices) {
     for (auto registerServices : scannedServices)
         if (registerServices) registerServices();
-    TypeRegistry::Class<Native::PlaceholderMessagingService>(
-        "TLSDK.FirebaseMessaging.Android.AndroidFirebaseMessagingService")
-        .Implements<Native::IFirebaseMessagingService>()
-        .Attribute(Requires());
-    TypeRegistry::Class<Native::PlaceholderCrashlyticsService>(
-        "TLSDK.FirebaseCrashlytics.Android.AndroidFirebaseCrashlyticsService")
-        .Implements<Native::IFirebaseCrashlyticsService>()
-        .Attribute(Requires());
 
     TypeRegistry::Class<ActivityService>("Pelmark.ActivityService")
         .Implements<IActivityService>()
@@ -168,6 +160,17 @@ void ResetServiceState() {
 const char kResetTag = 0;
 
 }  // namespace
+
+void RegisterPlaceholderNativeServices() {
+    TypeRegistry::Class<Native::PlaceholderMessagingService>(
+        "TLSDK.FirebaseMessaging.Android.AndroidFirebaseMessagingService")
+        .Implements<Native::IFirebaseMessagingService>()
+        .Attribute(Requires());
+    TypeRegistry::Class<Native::PlaceholderCrashlyticsService>(
+        "TLSDK.FirebaseCrashlytics.Android.AndroidFirebaseCrashlyticsService")
+        .Implements<Native::IFirebaseCrashlyticsService>()
+        .Attribute(Requires());
+}
 
 void RegisterServiceTypes(const std::vector<void (*)()>& scannedServices) {
     RegisterBases();

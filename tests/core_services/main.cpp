@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     Engine::Debug::SetEcho(false);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes({&CoreTests::RegisterConsentStandIn, &CoreTests::RegisterCrossPromoStandIn});
+    Pelmark::RegisterServiceTypes({&CoreTests::RegisterConsentStandIn, &CoreTests::RegisterCrossPromoStandIn,
+                                   &Pelmark::RegisterPlaceholderNativeServices});
     CoreTests::RegisterTestTypes();
     return RUN_ALL_TESTS();
 }

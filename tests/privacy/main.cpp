@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     Engine::Debug::SetEcho(false);
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
-    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes, &PrivacyTests::RegisterCrossPromoStandIn});
+    Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes, &PrivacyTests::RegisterCrossPromoStandIn,
+                                   &Pelmark::RegisterPlaceholderNativeServices});
     Pelmark::Privacy::RegisterPrivacyTypes();
     PrivacyTests::RegisterPrivacyTestTypes();
     return RUN_ALL_TESTS();
