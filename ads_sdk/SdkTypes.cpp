@@ -1,0 +1,90 @@
+#include "ads_sdk/SdkTypes.h"
+
+#include "ads_sdk/Ads/StandInAdverts.h"
+#include "ads_sdk/Attribution/AppsFlyerProvider.h"
+#include "ads_sdk/Firebase/FirebaseBinding.h"
+#include "ads_sdk/Firebase/FirebaseManager.h"
+#include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
+#include "ads_sdk/Probes/AndroidUtils.h"
+#include "ads_sdk/QBSDK.h"
+#include "ads_sdk/Services/FirebaseServices.h"
+#include "core_services/Initialization/CoreService.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/runtime/Runtime.h"
+
+namespace Tollane::Quilbo {
+namespace {
+
+using Engine::TypeRegistry;
+
+const char kResetTag = 0;
+
+void ResetSdkState() {
+    QBSDK::ResetStatics();
+    FirebaseBinding::Reset();
+    FirebaseManager::Reset();
+    FirebaseRemoteConfig::Reset();
+    AndroidUtils::Reset();
+    WhitelistMechanism::instance = nullptr;
+}
+
+}  // namespace
+
+void RegisterSdkServiceTypes() {
+    TypeRegistry::Class<TLSDK::FirebaseMessaging::Android::AndroidFirebaseMessagingService>(
+        "TLSDK.FirebaseMessaging.Android.AndroidFirebaseMessagingService")
+        .Base<Pelmark::AsyncCoreService>()
+        .Implements<Pelmark::Native::IFirebaseMessagingService>()
+        .Attribute(Pelmark::RequiredServicesAttribute{});
+    TypeRegistry::Class<TLSDK::FirebaseCrashlytics::Android::AndroidFirebaseCrashlyticsService>(
+        "TLSDK.FirebaseCrashlytics.Android.AndroidFirebaseCrashlyticsService")
+        .Base<Pelmark::AsyncCoreService>()
+        .Implements<Pelmark::Native::IFirebaseCrashlyticsService>()
+        .Attribute(Pelmark::RequiredServicesAttribute{});
+}
+
+void RegisterSdkTypes() {
+    RegisterSdkServiceTypes();
+    TypeRegistry::Class<QBSDK>("Tollane.Quilbo.QBSDK").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<FirebaseManager>("Tollane.Quilbo.FirebaseManager")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&FirebaseManager::AppInstanceIdReceived>("AppInstanceIdReceived")
+        .Method<&FirebaseManager::FirebaseInstallationAuthTokenReceived>("FirebaseInstallationAuthTokenReceived");
+    TypeRegistry::Class<FirebaseRemoteConfig>("Tollane.Quilbo.FirebaseRemoteConfig")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&FirebaseRemoteConfig::OnInitializeSucceeded>("OnInitializeSucceeded")
+        .Method<&FirebaseRemoteConfig::ConfigInitialized>("ConfigInitialized")
+        .Method<&FirebaseRemoteConfig::OnInitializeFailed>("OnInitializeFailed")
+        .Method<&FirebaseRemoteConfig::OnFetchFailed>("OnFetchFailed")
+        .Method<&FirebaseRemoteConfig::ConfigLoadFailed>("ConfigLoadFailed")
+        .Method<&FirebaseRemoteConfig::OnFetchSucceeded>("OnFetchSucceeded")
+        .Method<&FirebaseRemoteConfig::OnForceFetchSucceeded>("OnForceFetchSucceeded")
+        .Method<&FirebaseRemoteConfig::ConfigJsonReceiver>("ConfigJsonReceiver");
+    TypeRegistry::Class<AppsFlyerProvider>("Tollane.Quilbo.AppsFlyerProvider")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&AppsFlyerProvider::onConversionDataSuccess>("onConversionDataSuccess")
+        .Method<&AppsFlyerProvider::onConversionDataFail>("onConversionDataFail")
+        .Method<&AppsFlyerProvider::onAppOpenAttribution>("onAppOpenAttribution")
+        .Method<&AppsFlyerProvider::onAppOpenAttributionFailure>("onAppOpenAttributionFailure")
+        .Method<&AppsFlyerProvider::onInviteLinkGenerated>("onInviteLinkGenerated")
+        .Method<&AppsFlyerProvider::onInviteLinkGeneratedFailure>("onInviteLinkGeneratedFailure")
+        .Method<&AppsFlyerProvider::onOpenStoreLinkGenerated>("onOpenStoreLinkGenerated");
+    TypeRegistry::Class<TLSDK::FirebaseMessaging::Android::FirebaseMessagingReceiver>(
+        "TLSDK.FirebaseMessaging.Android.FirebaseMessagingReceiver")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&TLSDK::FirebaseMessaging::Android::FirebaseMessagingReceiver::OnTokenFetchSucceeded>(
+            "OnTokenFetchSucceeded");
+    TypeRegistry::Class<WhitelistMechanism>("Tollane.Quilbo.WhitelistMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<DeviceRegionMechanism>("Tollane.Quilbo.DeviceRegionMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<StandInInterstitialMechanism>("Tollane.Quilbo.StandInInterstitialMechanism")
+        .Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<StandInRewardedMechanism>("Tollane.Quilbo.StandInRewardedMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<StandInBannerMechanism>("Tollane.Quilbo.StandInBannerMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<StandInAdsProvider>("Tollane.Quilbo.StandInAdsProvider").Base<Engine::MonoBehaviour>();
+
+    auto& onReset = Engine::Runtime::OnReset();
+    onReset.RemoveKey(Engine::DelegateKey::Make(&kResetTag, &kResetTag));
+    onReset.Add(Engine::Delegate<void()>::Keyed(&kResetTag, &kResetTag, [] { ResetSdkState(); }));
+}
+
+}  // namespace Tollane::Quilbo

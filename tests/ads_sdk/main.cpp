@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "ads_sdk/SdkTypes.h"
+#include "core_services/CoreTypes.h"
+#include "core_services/Initialization/ServiceTypes.h"
+#include "engine/EngineTypes.h"
+#include "engine/core/Debug.h"
+#include "privacy/PrivacyTypes.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Engine::Debug::SetEcho(false);
+    Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    Pelmark::RegisterServiceTypes(
+        {&Pelmark::Privacy::RegisterConsentServiceTypes, &Tollane::Quilbo::RegisterSdkServiceTypes});
+    Pelmark::Privacy::RegisterPrivacyTypes();
+    Tollane::Quilbo::RegisterSdkTypes();
+    return RUN_ALL_TESTS();
+}
