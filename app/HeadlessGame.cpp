@@ -11,6 +11,8 @@
 
 #include "app/AutoPlayer.h"
 #include "app/DebugPanelDriver.h"
+#include "ads_sdk/QBSDK.h"
+#include "ads_sdk/SdkTypes.h"
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
@@ -123,9 +125,11 @@ void HeadlessGame::RegisterTypes() {
     Engine::RegisterTypes();
     Pelmark::RegisterCoreTypes();
     Pelmark::RegisterServiceTypes({&Pelmark::Privacy::RegisterConsentServiceTypes,
-                                   &Pelmark::CrossPromo::RegisterCrossPromoServiceTypes});
+                                   &Pelmark::CrossPromo::RegisterCrossPromoServiceTypes,
+                                   &Tollane::Quilbo::RegisterSdkServiceTypes});
     Pelmark::Privacy::RegisterPrivacyTypes();
     Pelmark::CrossPromo::RegisterCrossPromoTypes();
+    Tollane::Quilbo::RegisterSdkTypes();
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();
     UI::RegisterTypes();
@@ -238,6 +242,7 @@ void HeadlessGame::StartCore() {
         std::string order;
         for (const auto& name : Pelmark::Core::StartOrder()) order += (order.empty() ? "" : ", ") + name;
         Line(std::string("core ") + (ok ? "initialised" : "failed to initialise") + "; services: " + order);
+        StartSdk();
     };
     try {
         Pelmark::Core::RunAutomaticStart();
@@ -252,6 +257,14 @@ void HeadlessGame::StartCore() {
             [this](Pelmark::Privacy::ConsentType type, Pelmark::Privacy::ConsentStatus status) {
                 Line("consent " + Pelmark::Privacy::ToString(type) + ": " + Pelmark::Privacy::ToString(status));
             });
+}
+
+void HeadlessGame::StartSdk() {
+    using Tollane::Quilbo::QBSDK;
+    if (QBSDK::Existing()) return;
+    QBSDK::InitializationStartEvent.Add([this] { Line("sdk: the advert provider starts"); });
+    QBSDK::StartQBSDK();
+    if (QBSDK::Existing()) Line("sdk started");
 }
 
 bool HeadlessGame::Done() const {

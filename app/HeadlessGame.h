@@ -42,6 +42,7 @@ private:
     void Subscribe();
     /// After the first scene: the service facade starts (automatically when configured, else here).
     void StartCore();
+    void StartSdk();
     void NoteNewParts();
     /// A run launched: remembers its parts and where the vehicle starts.
     void BeginFlight();
