@@ -119,6 +119,65 @@ TEST(App, SampleProfileRunWritesTheJournalAsJsonLines) {
     }
 }
 
+std::vector<nlohmann::json> ReadJournal(const fs::path& file) {
+    std::vector<nlohmann::json> entries;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) entries.push_back(nlohmann::json::parse(line, nullptr, false));
+    return entries;
+}
+
+long FirstCall(const std::vector<nlohmann::json>& journal, const std::string& target, const std::string& method) {
+    for (size_t i = 0; i < journal.size(); ++i)
+        if (journal[i].value("target", "") == target && journal[i].value("method", "") == method) return long(i);
+    return -1;
+}
+
+TEST(App, TheJournalShowsTheSdkRoadWithTheConsentAtEachCall) {
+    Scratch scratch;
+    auto journalFile = scratch.path / "journal.jsonl";
+    auto r = RunFlarnow("--journal " + Quote(journalFile.string()) + " --data-dir " +
+                            Quote((scratch.path / "d").string()) + " --frames 400 --log-level none",
+                        scratch.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("sdk started"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sdk: the advert provider starts"), std::string::npos) << r.out;
+    auto journal = ReadJournal(journalFile);
+    const long consent = FirstCall(journal, "com.tollane.sdk.firebase.core.Analytics", "setConsent");
+    ASSERT_GE(consent, 0);
+    EXPECT_LT(consent, FirstCall(journal, "com.appsflyer.AppsFlyerLib", "initSDK"));
+    EXPECT_LT(FirstCall(journal, "com.appsflyer.AppsFlyerLib", "initSDK"),
+              FirstCall(journal, "Tollane.Quilbo.IAdsProvider", "Initialize"));
+    EXPECT_GE(FirstCall(journal, "com.facebook.FacebookSdk", "sdkInitialize"), 0);
+    EXPECT_GE(FirstCall(journal, "com.tollane.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig", "fetch"), 0);
+    const std::set<std::string> gated{"com.tollane.sdk.firebase.core.Analytics", "com.appsflyer.AppsFlyerLib",
+                                      "com.facebook.FacebookSdk",
+                                      "com.tollane.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig",
+                                      "Tollane.Quilbo.IAdsProvider"};
+    for (const auto& entry : journal) {
+        if (gated.count(entry.value("target", ""))) {
+            EXPECT_EQ(entry["consent"]["Analytics"], "Granted") << entry.dump();
+        }
+    }
+}
+
+TEST(App, WithoutAConsentAnswerOnlyTheFrameworkServicesOwnCallsLeave) {
+    Scratch scratch;
+    auto profile = scratch.path / "profile.json";
+    std::ofstream(profile) << R"({"privacyPopup": {"autoClose": false}})";
+    auto journalFile = scratch.path / "journal.jsonl";
+    auto r = RunFlarnow("--profile " + Quote(profile.string()) + " --journal " + Quote(journalFile.string()) +
+                            " --data-dir " + Quote((scratch.path / "d").string()) + " --frames 900 --log-level none",
+                        scratch.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::set<std::string> allowed{"com.tollane.sdk.firebase.FCrashlytics",
+                                        "com.tollane.plugins.firebase.messaging.TLFirebaseMessagingService",
+                                        "com.qel.vorinandroidnative.Utils", "Engine.Application",
+                                        "com.tollane.privacy.PrivacyPopup", "java.util.Locale"};
+    auto journal = ReadJournal(journalFile);
+    EXPECT_FALSE(journal.empty());
+    for (const auto& entry : journal) EXPECT_TRUE(allowed.count(entry.value("target", ""))) << entry.dump();
+}
+
 TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
     Scratch scratch;
     auto data = scratch.path / "data";
