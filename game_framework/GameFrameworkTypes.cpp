@@ -4,6 +4,7 @@
 #include "game_framework/GameController.h"
 #include "game_framework/cameras/CamerasTypes.h"
 #include "game_framework/physics/PhysicsTypes.h"
+#include "game_framework/rendering/RenderingHelpers.h"
 #include "game_framework/sound/SoundTypes.h"
 #include "game_framework/toolbox/ToolboxTypes.h"
 #include "game_framework/upgrades/UpgradeTypes.h"
@@ -43,6 +44,7 @@ void RegisterTypes() {
     RegisterCameraTypes();
     RegisterSoundTypes();
     RegisterUpgradeTypes();
+    Utils::RegisterRenderingTypes();
 }
 
 }  // namespace GameCore

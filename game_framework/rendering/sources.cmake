@@ -1,0 +1,4 @@
+# Sources of this area, listed explicitly (paths relative to game_framework/).
+set(GF_RENDERING_SOURCES
+  rendering/RenderingHelpers.cpp
+)
