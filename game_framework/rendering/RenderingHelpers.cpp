@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Runtime.h"
-#include "engine/TypeRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace GameCore::Utils {
 

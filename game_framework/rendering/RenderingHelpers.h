@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/MonoBehaviour.h"
+#include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Media.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/media/Camera.h"
 #include "engine/media/Media.h"
 #include "engine/testing/TestWorld.h"
