@@ -1,6 +1,7 @@
 #include "engine/media/MediaTypes.h"
 
 #include "engine/media/Director.h"
+#include "engine/media/Rendering.h"
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/media/Audio.h"
@@ -81,6 +82,21 @@ void RegisterMediaTypes() {
         .Field<&ParticleSystem::rateOverTime>("rateOverTime")
         .Field<&ParticleSystem::rateOverDistance>("rateOverDistance")
         .Field<&ParticleSystem::simulationSpeed>("simulationSpeed");
+    TypeRegistry::Enum<ShadowCastingMode>("Engine.ShadowCastingMode",
+                                          {{"Off", ShadowCastingMode::Off},
+                                           {"On", ShadowCastingMode::On},
+                                           {"TwoSided", ShadowCastingMode::TwoSided},
+                                           {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
+    TypeRegistry::Class<RendererComponent>("Engine.Renderer").Base<Behaviour>()
+        .Field<&RendererComponent::sharedMaterials>("sharedMaterials")
+        .Field<&RendererComponent::shadowCastingMode>("shadowCastingMode")
+        .Field<&RendererComponent::receiveShadows>("receiveShadows");
+    TypeRegistry::Class<MeshRenderer>("Engine.MeshRenderer").Base<RendererComponent>();
+    TypeRegistry::Class<TrailRenderer>("Engine.TrailRenderer").Base<RendererComponent>()
+        .Field<&TrailRenderer::time>("time").Field<&TrailRenderer::widthMultiplier>("widthMultiplier")
+        .Field<&TrailRenderer::minVertexDistance>("minVertexDistance");
+    TypeRegistry::Class<LineRenderer>("Engine.LineRenderer").Base<RendererComponent>()
+        .Field<&LineRenderer::useWorldSpace>("useWorldSpace").Field<&LineRenderer::widthMultiplier>("widthMultiplier");
 }
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "engine/scene/LayerMask.h"
 #include "engine/runtime/MonoBehaviour.h"
+#include "engine/physics/NavMeshAgent.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
@@ -220,6 +221,9 @@ void RegisterPhysicsTypes() {
         .Field<&J::highAngularXLimit_>("highAngularXLimit")
         .Field<&J::lowAngularXLimit_>("lowAngularXLimit")
         .Field<&J::angularYZLimitSpring_>("angularYZLimitSpring");
+    R::Class<NavMeshAgent>("Engine.NavMeshAgent").Base<Behaviour>()
+        .Field<&NavMeshAgent::speed>("speed").Field<&NavMeshAgent::stoppingDistance>("stoppingDistance")
+        .Field<&NavMeshAgent::isStopped>("isStopped");
 }
 
 }  // namespace Engine

@@ -78,6 +78,10 @@ public:
     virtual void OnJointBreak(float /*breakForce*/) {}
     /// Called after the object's transform parent changed.
     virtual void OnTransformParentChanged() {}
+    /// On a camera's object: just before and just after that camera renders
+    /// (enabled components only; see Camera::Render).
+    virtual void OnPreRender() {}
+    virtual void OnPostRender() {}
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }

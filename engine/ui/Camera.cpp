@@ -124,4 +124,17 @@ Ray Camera::ViewportPointToRay(const Vector3& v) const {
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
+void Camera::Render() {
+    auto notify = [this](void (Component::*hook)()) {
+        std::vector<Component*> listeners;
+        for (auto& c : gameObject()->components())
+            if (c->IsAlive() && c->enabled() && c.get() != this) listeners.push_back(c.get());
+        for (Component* c : listeners)
+            if (c->IsAlive()) Runtime::Guard("Camera render hook", [c, hook] { (c->*hook)(); });
+    };
+    notify(&Component::OnPreRender);
+    ++renders_;
+    notify(&Component::OnPostRender);
+}
+
 }  // namespace Engine

@@ -75,7 +75,9 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
 
     /// Renders once through the renderer interface (headless: counts only).
-    void Render() { ++renders_; }
+    /// OnPreRender and OnPostRender go to every enabled component of the
+    /// camera's object around it, in component order.
+    void Render();
     int renderCount() const { return renders_; }
 
     void OnEnable() override;

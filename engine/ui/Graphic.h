@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Material.h"
 #include "engine/ui/UiAssets.h"
 
 namespace Engine {
@@ -19,6 +20,8 @@ class Graphic : public Behaviour {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
+    /// The material it is drawn with; null: the default interface material.
+    Ref<Material> material;
 
     const Color& GetColor() const { return color; }
     void SetColor(const Color& value) { color = value; }

@@ -1,12 +1,31 @@
 #include "engine/ui/JoystickTypes.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
 void RegisterJoystickTypes() {
+    {  // the key codes by name, for keys chosen in designer data
+        using Engine::KeyCode;
+        std::vector<std::pair<std::string, KeyCode>> keys = {
+            {"None", KeyCode::None}, {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space},
+            {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},   {"Backspace", KeyCode::Backspace}};
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        for (int i = 0; i < 26; ++i)
+            keys.emplace_back(std::string(1, letters[i]), static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
+        for (int i = 0; i < 10; ++i)
+            keys.emplace_back("Alpha" + std::to_string(i), static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i));
+        for (int i = 0; i < 12; ++i)
+            keys.emplace_back("F" + std::to_string(i + 1), static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i));
+        TypeRegistry::Enum<KeyCode>("Engine.KeyCode", keys);
+    }
     using Axis = Joystick::AxisOptions;
     TypeRegistry::Enum<Axis>("Engine.Joystick.AxisOptions",
                              {{"Both", Axis::Both}, {"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});

@@ -1,5 +1,7 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/ui/Controls.h"
+#include "engine/ui/Material.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -132,6 +134,24 @@ void RegisterUiTypes() {
         .Field<&LayoutElement::layoutPriority>("layoutPriority");
     TypeRegistry::Class<EventSystem>("Engine.EventSystem").Base<Behaviour>()
         .Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
+    TypeRegistry::Class<Material>("Engine.Material").Base<ScriptableObject>()
+        .Field<&Material::mainTexture>("mainTexture").Field<&Material::mainTextureOffset>("mainTextureOffset")
+        .Field<&Material::mainTextureScale>("mainTextureScale").Field<&Material::floats>("floats")
+        .Field<&Material::colors>("colors");
+    TypeRegistry::Enum<Slider::Direction>("Engine.Slider.Direction",
+                                          {{"LeftToRight", Slider::Direction::LeftToRight},
+                                           {"RightToLeft", Slider::Direction::RightToLeft},
+                                           {"BottomToTop", Slider::Direction::BottomToTop},
+                                           {"TopToBottom", Slider::Direction::TopToBottom}});
+    TypeRegistry::Class<Slider>("Engine.Slider").Base<Selectable>()
+        .Implements<IPointerDownHandler>().Implements<IDragHandler>()
+        .Field<&Slider::direction>("direction").Field<&Slider::minValue>("minValue")
+        .Field<&Slider::maxValue>("maxValue").Field<&Slider::wholeNumbers>("wholeNumbers")
+        .Field<&Slider::fillRect>("fillRect").Field<&Slider::handleRect>("handleRect")
+        .Field<&Slider::value_>("value");
+    TypeRegistry::Class<Toggle>("Engine.Toggle").Base<Selectable>()
+        .Implements<IPointerClickHandler>()
+        .Field<&Toggle::graphic>("graphic").Field<&Toggle::isOn_>("isOn");
 }
 
 }  // namespace Engine

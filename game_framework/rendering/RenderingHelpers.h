@@ -8,7 +8,7 @@
 
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
 #include "engine/ui/Graphic.h"
 

@@ -275,21 +275,6 @@ namespace Gameplay {
 void RegisterDebugTypes() {
     using Engine::TypeRegistry;
     using namespace GameplayUtils::Debug;
-    // The key codes by name, for the toggle keys of debug scenes.
-    if (!TypeRegistry::Find("Engine.KeyCode")) {
-        using Engine::KeyCode;
-        std::vector<std::pair<std::string, KeyCode>> keys = {
-            {"None", KeyCode::None}, {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space},
-            {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},   {"Backspace", KeyCode::Backspace}};
-        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        for (int i = 0; i < 26; ++i)
-            keys.emplace_back(std::string(1, letters[i]), static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));
-        for (int i = 0; i < 10; ++i)
-            keys.emplace_back("Alpha" + std::to_string(i), static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i));
-        for (int i = 0; i < 12; ++i)
-            keys.emplace_back("F" + std::to_string(i + 1), static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i));
-        TypeRegistry::Enum<KeyCode>("Engine.KeyCode", keys);
-    }
     TypeRegistry::Class<LoadLevel>("GameplayUtils.Debug.LoadLevel")
         .Base<Engine::MonoBehaviour>()
         .Field<&LoadLevel::worldIndex>("worldIndex")

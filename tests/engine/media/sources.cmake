@@ -2,4 +2,5 @@
 set(ENGINE_MEDIA_TEST_SOURCES
   media/MediaTest.cpp
   media/DirectorTest.cpp
+  media/RenderingTest.cpp
 )

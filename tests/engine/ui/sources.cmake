@@ -3,4 +3,5 @@ set(ENGINE_UI_TEST_SOURCES
   ui/EventRoutingTest.cpp
   ui/RectTransformTest.cpp
   ui/WidgetTest.cpp
+  ui/ControlsTest.cpp
 )

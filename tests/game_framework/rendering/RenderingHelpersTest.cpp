@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/GameObject.h"
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Graphic.h"
