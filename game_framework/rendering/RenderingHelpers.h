@@ -1,18 +1,133 @@
 #pragma once
 // Scene components that adjust rendering, placed by designers in scenes and
-// templates: a preview camera rendered into a texture shown on interface
-// images, a setter of particle start colours and the mesh-merge debug record.
+// templates: a warm-up that draws every material of each newly loaded scene
+// once before the loading window closes, a scroller of a material's texture
+// offset, a preview camera rendered into a texture shown on interface images,
+// a scene fog override, a setter of particle start colours, an override of
+// shadow options with static batching, a grouping of renderers by material
+// that switches them to an instanced copy, and the mesh-merge debug record.
 // Main thread only.
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Camera.h"
 #include "engine/media/Media.h"
+#include "engine/media/Rendering.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Graphic.h"
 
 namespace GameCore::Utils {
+
+/// Kept across scene loads: after each load it puts every distinct shared
+/// material of the new scene on its quad, one per frame, in front of the
+/// camera, then hides the loading window.
+class MaterialBurner : public Engine::MonoBehaviour {
+public:
+    /// Hides a window asset; installed by the interface layer (the loading window is its type).
+    static std::function<void(Engine::ScriptableObject*)> HideWindow;
+
+    Engine::Ref<Engine::MeshRenderer> renderer;
+    Engine::Ref<Engine::Transform> renderQuad;
+    int indexCounter = 0;
+    std::vector<Engine::Ref<Engine::Material>> materialsList;
+    Engine::Ref<Engine::Camera> camera;
+    Engine::Ref<Engine::ScriptableObject> loading;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void SceneLoaded(Engine::Scene scene, Engine::LoadSceneMode mode);
+};
+
+/// Scrolls its material's main texture offset by `speed` per second. Of several
+/// scrollers on one material only the first enabled one scrolls; when it is
+/// disabled the next takes over, and the disabled one's material gets back the
+/// offset it had when that scroller was enabled.
+class MaterialOffsetModificator : public Engine::MonoBehaviour {
+public:
+    static std::vector<Engine::Ref<MaterialOffsetModificator>> activeModificators;
+    static Engine::Event<> OnActiveModificatorsChanged;
+
+    Engine::Vector2 speed;  ///< texture units per second
+    Engine::Ref<Engine::Material> mat;
+    Engine::Vector2 initOffset;
+    bool canUpdate = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Reevaluate();
+};
+
+}  // namespace GameCore::Utils
+
+namespace GameCore {
+
+/// Applies its own fog to the scene while enabled and puts the scene's back when disabled.
+class FogSettingsChanger : public Engine::MonoBehaviour {
+public:
+    struct Settings {
+        bool enabled = false;
+        Engine::Color color = Engine::Color::White();
+        float start = 0;  ///< world units
+        float end = 300;  ///< world units
+    };
+    Settings settings;
+    Settings defaultSettings;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    static void Apply(const Settings& settings);
+};
+
+}  // namespace GameCore
+
+namespace GameCore::Utils {
+
+/// Gives every renderer among its active children the shadow options, then,
+/// when asked, combines its children for static batching.
+class MeshRendererSettingsOverride : public Engine::MonoBehaviour {
+public:
+    Engine::ShadowCastingMode ShadowCastingMode = Engine::ShadowCastingMode::On;
+    bool ReceiveShadows = true;
+    bool IsStaticBatchRoot = false;
+
+    void Awake() override;
+};
+
+/// Renderers grouped by shared material; setting a property switches a group
+/// to its own copy of the material, restoring puts the originals back.
+class MaterialGroup {
+public:
+    struct MaterialData {
+        std::vector<Engine::Ref<Engine::RendererComponent>> renderers;
+        Engine::Ref<Engine::Material> originMat;
+        Engine::Ref<Engine::Material> instancedMat;
+        bool haveInstance = false;
+        bool isUsingInstance = false;
+    };
+    std::map<const Engine::Material*, MaterialData> materialsData;
+
+    explicit MaterialGroup(const std::vector<Engine::RendererComponent*>& renderers);
+    void SetProperty(const std::string& name, float value);
+    void SetProperty(const std::string& name, const Engine::Color& value);
+    void RestoreRenderers();
+
+private:
+    template <typename Set>
+    void SetOnInstances(const std::string& name, Set set);
+    static void UseInstance(MaterialData& data);
+};
 
 /// A camera rendered into a texture that interface images show.
 class RenderToTextureScript : public Engine::MonoBehaviour {
