@@ -58,6 +58,14 @@ void RegisterCameraTypes() {
     TypeRegistry::Class<Camera::CameraGUI>("GameCore.Camera.CameraGUI")
         .Base<Engine::MonoBehaviour>()
         .Field<&Camera::CameraGUI::_mainCanvas>("_mainCanvas");
+    using Camera::CameraRenderSettings;
+    TypeRegistry::Class<CameraRenderSettings>("GameCore.Camera.CameraRenderSettings")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CameraRenderSettings::fogEnabled>("fogEnabled")
+        .Field<&CameraRenderSettings::fogColor>("fogColor")
+        .Field<&CameraRenderSettings::fogStartDistance>("fogStartDistance")
+        .Field<&CameraRenderSettings::fogEndDistance>("fogEndDistance")
+        .Field<&CameraRenderSettings::ambientLight>("ambientLight");
     using Camera::CameraGameplayBehaviour;
     TypeRegistry::Class<CameraGameplayBehaviour>("GameCore.Camera.CameraGameplayBehaviour")
         .Base<Engine::MonoBehaviour>()

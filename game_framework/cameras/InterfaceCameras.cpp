@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Debug.h"
+#include "engine/media/Rendering.h"
 #include "engine/ui/Screen.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/EasingFunction.h"
@@ -53,7 +54,14 @@ void GamePlayCamera::OnDestroy() {
     if (RegisteredGamePlay().Get() == this) RegisteredGamePlay().Reset();
 }
 
-void GamePlayCamera::Init() { thisCamera = GetComponent<Engine::Camera>(); }
+void GamePlayCamera::Init() {
+    thisCamera = GetComponent<Engine::Camera>();
+    // Nothing past the fog's end can be seen: the camera stops drawing there, against the fog's colour.
+    if (auto* camera = thisCamera.Get(); camera && Engine::RenderSettings::fog()) {
+        camera->farClipPlane = Engine::RenderSettings::fogEndDistance();
+        camera->backgroundColor = Engine::RenderSettings::fogColor();
+    }
+}
 
 Engine::RectTransform* GamePlayCamera::mcRect() {
     if (!_mcRect && MainCanvasRect) _mcRect = MainCanvasRect();
@@ -175,6 +183,37 @@ void CameraActivator::OnStateChanged(GameState state, const StateArgs& /*args*/)
         Invoke([camera] { if (camera) camera->SetEnabled(false); }, DisableTimeOffset);
     else if (!invalid && !camera->enabled())
         Invoke([camera] { if (camera) camera->SetEnabled(true); }, EnableTimeOffset);
+}
+
+// ---- per-camera fog and ambient light ----------------------------------------
+
+void CameraRenderSettings::OnPreRender() {
+    if (!_cam) _cam = GetComponent<Engine::Camera>();
+    auto* camera = _cam.Get();
+    if (!camera || !camera->isActiveAndEnabled() || !isActiveAndEnabled()) return;
+    using Engine::RenderSettings;
+    global_fogEnabled = RenderSettings::fog();
+    global_fogColor = RenderSettings::fogColor();
+    global_fogStartDistance = RenderSettings::fogStartDistance();
+    global_fogEndDistance = RenderSettings::fogEndDistance();
+    global_ambientLight = RenderSettings::ambientLight();
+    RenderSettings::SetFog(fogEnabled);
+    RenderSettings::SetFogColor(fogColor);
+    RenderSettings::SetFogStartDistance(fogStartDistance);
+    RenderSettings::SetFogEndDistance(fogEndDistance);
+    RenderSettings::SetAmbientLight(ambientLight);
+    dirty = true;
+}
+
+void CameraRenderSettings::OnPostRender() {
+    if (!dirty) return;
+    using Engine::RenderSettings;
+    RenderSettings::SetFog(global_fogEnabled);
+    RenderSettings::SetFogColor(global_fogColor);
+    RenderSettings::SetFogStartDistance(global_fogStartDistance);
+    RenderSettings::SetFogEndDistance(global_fogEndDistance);
+    RenderSettings::SetAmbientLight(global_ambientLight);
+    dirty = false;
 }
 
 }  // namespace GameCore::Camera

@@ -97,4 +97,25 @@ private:
     Engine::Ref<Engine::Camera> cam;
 };
 
+/// Its own fog and ambient light while its camera renders; the scene's are
+/// put back right after. A disabled camera changes nothing and restores nothing.
+class CameraRenderSettings : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Camera> _cam;
+    bool fogEnabled = false;
+    Engine::Color fogColor = Engine::Color::White();
+    float fogStartDistance = 0;  ///< world units
+    float fogEndDistance = 50;   ///< world units
+    Engine::Color ambientLight{0.5f, 0.5f, 0.5f, 1};
+    bool global_fogEnabled = false;
+    Engine::Color global_fogColor;
+    float global_fogStartDistance = 0;
+    float global_fogEndDistance = 0;
+    Engine::Color global_ambientLight;
+    bool dirty = false;
+
+    void OnPreRender() override;
+    void OnPostRender() override;
+};
+
 }  // namespace GameCore::Camera
