@@ -1,11 +1,56 @@
 #include "ui/helpers/VisualEffects.h"
 
+#include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 
 namespace GameCore::UI {
+
+// ---- AnimatedImage ----
+
+Engine::Material* AnimatedImage::Material() {
+    if (!_mat) {
+        if (!_image) _image = GetComponent<Engine::Image>();
+        auto* image = _image.Get();
+        if (!image) return nullptr;
+        Engine::Material* copy = image->material ? Engine::Material::Copy(*image->material)
+                                                 : Engine::ScriptableObject::CreateInstance<Engine::Material>();
+        image->material = copy;
+        _mat = copy;
+    }
+    return _mat.Get();
+}
+
+bool AnimatedImage::SheetUsable() {
+    if (sheetSize.x >= 1 && sheetSize.y >= 1) return true;
+    if (!warned) Engine::Debug::LogWarning("[AnimatedImage] " + ObjectName() + ": the sheet needs at least one column and row");
+    warned = true;
+    return false;
+}
+
+void AnimatedImage::Awake() {
+    if (!SheetUsable()) return;
+    if (auto* m = Material()) m->mainTextureScale = {1 / sheetSize.x, 1 / sheetSize.y};
+}
+
+void AnimatedImage::Update() {
+    if (!SheetUsable()) return;
+    auto* m = Material();
+    if (!m) return;
+    if (currentFrame.x >= sheetSize.x) {
+        currentFrame.x = 0;
+        currentFrame.y -= 1;
+    }
+    if (currentFrame.y <= -sheetSize.y) currentFrame = {0, 0};
+    m->mainTextureOffset = {currentFrame.x / sheetSize.x, currentFrame.y / sheetSize.y};
+    timeCounter += Engine::Time::deltaTime() * speed;
+    if (timeCounter >= 1) {
+        timeCounter = 0;
+        currentFrame.x += 1;
+    }
+}
 
 // ---- DelayedUIElement ----
 
@@ -135,6 +180,11 @@ namespace GameCore::UI {
 
 void RegisterVisualEffectTypes() {
     using Engine::TypeRegistry;
+    TypeRegistry::Class<AnimatedImage>("GameCore.UI.AnimatedImage")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&AnimatedImage::sheetSize>("sheetSize")
+        .Field<&AnimatedImage::currentFrame>("currentFrame")
+        .Field<&AnimatedImage::speed>("speed");
     TypeRegistry::Class<DelayedUIElement>("GameCore.UI.DelayedUIElement")
         .Base<Engine::MonoBehaviour>()
         .Field<&DelayedUIElement::animCurve>("animCurve")

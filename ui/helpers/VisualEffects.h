@@ -13,9 +13,31 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Material.h"
 #include "game_framework/GameState.h"
 
 namespace GameCore::UI {
+
+/// Plays a sprite sheet on its image's own copy of the material: `speed`
+/// frames per second, left to right, the top row first (rows count 0, -1, -2).
+class AnimatedImage : public Engine::MonoBehaviour {
+public:
+    Engine::Vector2 sheetSize{1, 1};  ///< columns, rows; each at least 1
+    Engine::Vector2 currentFrame;     ///< column, row (0 or below)
+    float speed = 1;                  ///< frames per second
+    float timeCounter = 0;
+
+    /// The image's own material, copied on first use (null without an image).
+    Engine::Material* Material();
+    void Awake() override;
+    void Update() override;
+
+private:
+    bool SheetUsable();
+    Engine::Ref<Engine::Image> _image;
+    Engine::Ref<Engine::Material> _mat;
+    bool warned = false;
+};
 
 /// Fades its canvas group in along `animCurve` (alpha over seconds) each time it is enabled.
 class DelayedUIElement : public Engine::MonoBehaviour {

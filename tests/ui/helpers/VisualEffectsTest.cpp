@@ -5,7 +5,10 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Material.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Debug.h"
+#include <vector>
 #include "game_framework/GameController.h"
 #include "ui/helpers/VisualEffects.h"
 
@@ -125,6 +128,52 @@ TEST_F(EffectsTest, GameStateImageTakesTheFirstColourOfTheNewState) {
     EXPECT_EQ(image->color, Color(0, 1, 0, 1));
     GameController::Instance().SetGameState(GameState::GAME_OVER);
     EXPECT_EQ(image->color, Color(0, 1, 0, 1)) << "an unlisted state leaves the colour";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Engine;
+using GameCore::UI::AnimatedImage;
+
+TEST(AnimatedImageTest, PlaysEightFramesOfAFourByTwoSheetThenStartsOver) {
+    TestWorld world;
+    GameObject* go = GameObject::Create("Flame");
+    go->SetActive(false);
+    auto* image = go->AddComponent<Image>();
+    auto* sheet = go->AddComponent<AnimatedImage>();
+    sheet->sheetSize = {4, 2};
+    sheet->speed = 2;
+    go->SetActive(true);
+    Material* material = sheet->Material();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(image->material.Get(), material);
+    EXPECT_EQ(material->mainTextureScale, Vector2(0.25f, 0.5f));
+    std::vector<Vector2> offsets;
+    for (int frame = 0; frame < 9; ++frame) {
+        world.StepSeconds(0.5);
+        offsets.push_back(material->mainTextureOffset);
+    }
+    std::vector<Vector2> expected = {{0, 0},     {0.25f, 0},     {0.5f, 0},     {0.75f, 0}, {0, -0.5f},
+                                     {0.25f, -0.5f}, {0.5f, -0.5f}, {0.75f, -0.5f}, {0, 0}};
+    ASSERT_EQ(offsets.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(offsets[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(offsets[i].y, expected[i].y, 1e-4f) << i;
+    }
+}
+
+TEST(AnimatedImageTest, AnEmptySheetIsReportedOnceAndLeftAlone) {
+    TestWorld world;
+    GameObject* go = GameObject::Create("Broken");
+    go->SetActive(false);
+    go->AddComponent<Image>();
+    auto* sheet = go->AddComponent<AnimatedImage>();
+    sheet->sheetSize = {0, 2};
+    go->SetActive(true);
+    EXPECT_NO_THROW(world.Step(5));
+    EXPECT_EQ(world.log().Count(LogType::Warning), 1u);
 }
 
 }  // namespace
