@@ -10,6 +10,10 @@
 #include "engine/physics/Physics.h"
 #include "game_framework/cameras/GameStateCamera.h"
 #include "game_framework/cameras/InterfaceCameras.h"
+#include "game_framework/cameras/FollowCamera.h"
+#include "game_framework/GameController.h"
+#include "game_framework/toolbox/SceneQuery.h"
+#include "engine/math/Format.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "gameplay/vehicle/Assembly.h"
@@ -150,6 +154,44 @@ void LoadChunk::Load() {
     if (auto* cameras = GameCore::Camera::CameraPerStateGroup::Instance()) cameras->RefreshCameras();
 }
 
+// ---- DebugSliderField ----
+
+void DebugSliderField::Awake() {
+    if (!slider) slider = GetComponentInChildren<Engine::Slider>(true);
+    if (!text) text = GetComponentInChildren<Engine::Label>(true);
+    if (auto* s = slider.Get()) s->onValueChanged.Add(this, &DebugSliderField::SliderChanged);
+}
+
+void DebugSliderField::OnDestroy() {
+    if (auto* s = slider.Get()) s->onValueChanged.Remove(this, &DebugSliderField::SliderChanged);
+}
+
+float DebugSliderField::Value() const {
+    auto* s = slider.Get();
+    return Engine::Mathf::Lerp(min, max, s ? s->normalizedValue() : 0);
+}
+
+void DebugSliderField::Show(float value) {
+    if (auto* label = text.Get()) label->SetText(Engine::Format(textFormat, value));
+}
+
+void DebugSliderField::SetValue(float value, const std::string& format) {
+    textFormat = format;
+    if (auto* s = slider.Get()) {
+        s->onValueChanged.Remove(this, &DebugSliderField::SliderChanged);
+        float span = max - min;
+        s->SetNormalizedValue(span != 0 ? (value - min) / span : 0);
+        s->onValueChanged.Add(this, &DebugSliderField::SliderChanged);
+    }
+    Show(value);
+}
+
+void DebugSliderField::SliderChanged(float) {
+    float value = Value();
+    ValueChanged.Invoke(value);
+    Show(value);
+}
+
 // ---- ShowInDebug ----
 
 void ShowInDebug::Awake() { gameObject()->SetActive(false); }
@@ -191,6 +233,94 @@ void MouseHand::Move() {
 }
 
 }  // namespace Game::Scripts
+
+// ---- build site trail ----
+
+namespace Scenes::Flarnow::Scripts {
+
+void BaseDebugTrail::Awake() {
+    GameCore::GameController::OnGameStateChangedEvent.Add(this, &BaseDebugTrail::OnStateChanged);
+    auto* trail = gameObject()->AddComponent<Engine::TrailRenderer>();
+    trail->widthMultiplier = 0.1f;
+    trail->time = TrailTime;
+    trailRenderer = trail;
+}
+
+void BaseDebugTrail::OnDestroy() {
+    GameCore::GameController::OnGameStateChangedEvent.Remove(this, &BaseDebugTrail::OnStateChanged);
+}
+
+void BaseDebugTrail::OnStateChanged(GameCore::GameState state, const GameCore::StateArgs&) {
+    if (state == GameCore::GameState::TAP_TO_PLAY)
+        if (auto* trail = trailRenderer.Get()) trail->Clear();
+}
+
+void BaseDebugTrail::SaveTrajectory() {
+    auto* trail = trailRenderer.Get();
+    if (!trail) return;
+    Engine::GameObject* saved = Engine::GameObject::Create("Trajectory", transform());
+    saved->transform()->SetLocalPosition(Engine::Vector3::Zero());
+    saved->transform()->SetLocalRotation(Engine::Quaternion::Identity());
+    saved->transform()->SetLocalScale(Engine::Vector3::One());
+    saved->AddComponent<Engine::LineRenderer>()->SetPositions(trail->GetPositions());
+}
+
+}  // namespace Scenes::Flarnow::Scripts
+
+// ---- camera panels ----
+
+namespace {
+GameCore::Camera::CameraGameplayBehaviour* FlightCamera() {
+    return GameCore::Utils::FindObjectOfType<GameCore::Camera::CameraGameplayBehaviour>();
+}
+std::string Number(float value) { return Engine::Format("{0}", value); }
+}  // namespace
+
+void CamFlipDebug::OnEnable() {
+    cgb = FlightCamera();
+    if (auto* t = flipToggle.Get()) t->onValueChanged.Add(this, &CamFlipDebug::Flipped);
+}
+
+void CamFlipDebug::OnDisable() {
+    if (auto* t = flipToggle.Get()) t->onValueChanged.Remove(this, &CamFlipDebug::Flipped);
+}
+
+void CamFlipDebug::Flipped(bool on) {
+    auto* camera = cgb.Get();
+    if (!camera) return;
+    camera->rotOffset.y = on ? -90.0f : 90.0f;
+    camera->posOffset.x = -camera->posOffset.x;
+}
+
+void CamRotDebug::OnEnable() {
+    cgb = FlightCamera();
+    auto* camera = cgb.Get();
+    if (!camera) return;
+    if (auto* label = rotValue.Get()) label->SetText(Number(camera->rotOffset.x));
+    if (auto* s = rotSlider.Get()) s->SetValueWithoutNotify(camera->rotOffset.x);
+}
+
+void CamRotDebug::Update() {
+    auto* camera = cgb.Get();
+    auto* s = rotSlider.Get();
+    if (!camera || !s) return;
+    camera->rotOffset.x = s->value();
+    if (auto* label = rotValue.Get()) label->SetText(Number(camera->rotOffset.x));
+}
+
+void CamScaleDebug::OnEnable() {
+    cgb = FlightCamera();
+    if (auto* camera = cgb.Get())
+        if (auto* label = yValue.Get()) label->SetText(Number(camera->posOffset.y));
+}
+
+void CamScaleDebug::Update() {
+    auto* camera = cgb.Get();
+    auto* s = ySlider.Get();
+    if (!camera || !s) return;
+    camera->posOffset.y = s->value();
+    if (auto* label = yValue.Get()) label->SetText(Number(camera->posOffset.y));
+}
 
 // ---- small tools ----
 
@@ -297,6 +427,25 @@ void RegisterDebugTypes() {
         .Method<&LoadChunk::Next>("Next")
         .Method<&LoadChunk::Previous>("Previous")
         .Method<&LoadChunk::Load>("Load");
+    TypeRegistry::Class<DebugSliderField>("GameplayUtils.Debug.DebugSliderField")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&DebugSliderField::min>("min")
+        .Field<&DebugSliderField::max>("max")
+        .Field<&DebugSliderField::textFormat>("textFormat");
+    TypeRegistry::Class<Scenes::Flarnow::Scripts::BaseDebugTrail>("Scenes.Flarnow.Scripts.BaseDebugTrail")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&Scenes::Flarnow::Scripts::BaseDebugTrail::SaveTrajectory>("SaveTrajectory");
+    TypeRegistry::Class<CamFlipDebug>("CamFlipDebug")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CamFlipDebug::flipToggle>("flipToggle");
+    TypeRegistry::Class<CamRotDebug>("CamRotDebug")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CamRotDebug::rotSlider>("rotSlider")
+        .Field<&CamRotDebug::rotValue>("rotValue");
+    TypeRegistry::Class<CamScaleDebug>("CamScaleDebug")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&CamScaleDebug::ySlider>("ySlider")
+        .Field<&CamScaleDebug::yValue>("yValue");
     TypeRegistry::Class<ShowInDebug>("GameplayUtils.Debug.ShowInDebug").Base<Engine::MonoBehaviour>();
     TypeRegistry::Class<Game::Scripts::MouseHand>("Game.Scripts.MouseHand")
         .Base<Engine::MonoBehaviour>()

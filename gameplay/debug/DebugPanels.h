@@ -13,6 +13,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Controls.h"
+#include "engine/media/Rendering.h"
+#include "game_framework/GameState.h"
+#include <string>
 
 namespace GameplayUtils::Debug {
 
@@ -58,6 +62,28 @@ public:
     void Awake() override;
 };
 
+/// A labelled slider over a range: its value maps the slider's 0..1 onto min..max.
+class DebugSliderField : public Engine::MonoBehaviour {
+public:
+    float min = 0, max = 1;
+    Engine::Ref<Engine::Slider> slider;
+    Engine::Ref<Engine::Label> text;
+    std::string textFormat = "{0}";
+    /// A change made on the slider, with the value in min..max.
+    Engine::Event<float> ValueChanged;
+
+    float Value() const;
+    /// Shows `value` with `format` without raising ValueChanged.
+    void SetValue(float value, const std::string& format);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void SliderChanged(float t);
+    void Show(float value);
+};
+
 /// Hides its object when created: content only for debug use.
 class ShowInDebug : public Engine::MonoBehaviour {
 public:
@@ -82,6 +108,60 @@ private:
 };
 
 }  // namespace Game::Scripts
+
+namespace Scenes::Flarnow::Scripts {
+
+/// A trail of the build site's flight, and a copy of it kept as a line on request.
+class BaseDebugTrail : public Engine::MonoBehaviour {
+public:
+    static constexpr float TrailTime = 100;  ///< seconds
+    Engine::Ref<Engine::TrailRenderer> trailRenderer;
+
+    void SaveTrajectory();
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnStateChanged(GameCore::GameState state, const GameCore::StateArgs& args);
+};
+
+}  // namespace Scenes::Flarnow::Scripts
+
+namespace GameCore::Camera {
+class CameraGameplayBehaviour;
+}
+
+/// Flips the flight camera to the other side: rotation offset y -90 when on, 90 when off, position offset x mirrored.
+class CamFlipDebug : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Toggle> flipToggle;
+    Engine::Ref<GameCore::Camera::CameraGameplayBehaviour> cgb;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Flipped(bool on);
+};
+
+/// Tunes the flight camera's rotation offset x with a slider.
+class CamRotDebug : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Slider> rotSlider;
+    Engine::Ref<Engine::Label> rotValue;
+    Engine::Ref<GameCore::Camera::CameraGameplayBehaviour> cgb;
+    void OnEnable() override;
+    void Update() override;
+};
+
+/// Tunes the flight camera's position offset y with a slider.
+class CamScaleDebug : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Slider> ySlider;
+    Engine::Ref<Engine::Label> yValue;
+    Engine::Ref<GameCore::Camera::CameraGameplayBehaviour> cgb;
+    void OnEnable() override;
+    void Update() override;
+};
 
 /// Does nothing: a placeholder button of the debug panel.
 class DesiredStatsDebugButton : public Engine::MonoBehaviour {

@@ -12,6 +12,10 @@
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Label.h"
 #include "gameplay/debug/DebugPanels.h"
+#include "game_framework/GameController.h"
+#include "game_framework/cameras/FollowCamera.h"
+#include "engine/media/Rendering.h"
+#include "engine/ui/Controls.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "gameplay/progression/WorldsConfigs.h"
@@ -243,6 +247,85 @@ TEST(DebugToolsTest, RigidBodyTestThrustsForOneSecondThenFreezes) {
     world.StepSeconds(0.6);
     EXPECT_FALSE(rigTest->isStarted);
     EXPECT_TRUE(body->isKinematic());
+}
+
+}  // namespace
+
+namespace {
+
+using Engine::GameObject;
+
+TEST(DebugSliderFieldTest, SettingAValueMovesTheSliderWithoutAnEvent) {
+    Engine::TestWorld world;
+    GameObject* go = GameObject::Create("Field");
+    go->SetActive(false);
+    auto* slider = GameObject::Create("Slider", go->transform())->AddComponent<Engine::Slider>();
+    auto* label = GameObject::Create("Label", go->transform())->AddComponent<Engine::Label>();
+    auto* field = go->AddComponent<GameplayUtils::Debug::DebugSliderField>();
+    field->min = 0;
+    field->max = 10;
+    go->SetActive(true);
+    std::vector<float> values;
+    field->ValueChanged.Add([&values](float v) { values.push_back(v); });
+    field->SetValue(5, "{0:F1} m");
+    EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.5f);
+    EXPECT_EQ(label->text(), "5.0 m");
+    EXPECT_TRUE(values.empty());
+    slider->SetValue(0.8f);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_FLOAT_EQ(values[0], 8);
+    EXPECT_FLOAT_EQ(field->Value(), 8);
+    EXPECT_EQ(label->text(), "8.0 m");
+}
+
+TEST(BaseDebugTrailTest, FollowsTheBuildSiteClearsOnTapToPlayAndSavesACopy) {
+    Engine::TestWorld world;
+    GameCore::GameController::Instance();
+    GameObject* site = GameObject::Create("Base");
+    auto* trail = site->AddComponent<Scenes::Flarnow::Scripts::BaseDebugTrail>();
+    ASSERT_NE(trail->trailRenderer.Get(), nullptr);
+    EXPECT_FLOAT_EQ(trail->trailRenderer->widthMultiplier, 0.1f);
+    EXPECT_FLOAT_EQ(trail->trailRenderer->time, 100);
+    for (int i = 1; i <= 5; ++i) {
+        site->transform()->SetPosition({0, static_cast<float>(i), 0});
+        world.Step();
+    }
+    int recorded = trail->trailRenderer->positionCount();
+    EXPECT_GE(recorded, 5);
+    trail->SaveTrajectory();
+    auto* line = site->GetComponentInChildren<Engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->positionCount(), recorded);
+    EXPECT_EQ(line->transform()->localPosition(), Engine::Vector3::Zero());
+    GameCore::GameController::Instance().SetGameState(GameCore::GameState::TAP_TO_PLAY);
+    EXPECT_EQ(trail->trailRenderer->positionCount(), 0);
+    EXPECT_EQ(line->positionCount(), recorded) << "the saved copy stays";
+}
+
+TEST(CameraPanelsTest, TheFlipToggleMirrorsTheFlightCamera) {
+    Engine::TestWorld world;
+    GameObject* rig = GameObject::Create("Rig");
+    auto* follow = rig->AddComponent<GameCore::Camera::CameraGameplayBehaviour>();
+    follow->posOffset = {3, 2, -5};
+    GameObject* panel = GameObject::Create("Panel");
+    panel->SetActive(false);
+    auto* toggle = GameObject::Create("Flip", panel->transform())->AddComponent<Engine::Toggle>();
+    auto* flip = panel->AddComponent<CamFlipDebug>();
+    flip->flipToggle = toggle;
+    auto* slider = GameObject::Create("Height", panel->transform())->AddComponent<Engine::Slider>();
+    slider->maxValue = 20;
+    auto* height = panel->AddComponent<CamScaleDebug>();
+    height->ySlider = slider;
+    panel->SetActive(true);
+    toggle->SetIsOn(true);
+    EXPECT_FLOAT_EQ(follow->rotOffset.y, -90);
+    EXPECT_FLOAT_EQ(follow->posOffset.x, -3);
+    toggle->SetIsOn(false);
+    EXPECT_FLOAT_EQ(follow->rotOffset.y, 90);
+    EXPECT_FLOAT_EQ(follow->posOffset.x, 3);
+    slider->SetValue(12);
+    world.Step();
+    EXPECT_FLOAT_EQ(follow->posOffset.y, 12);
 }
 
 }  // namespace
