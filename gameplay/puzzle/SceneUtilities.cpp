@@ -1,8 +1,49 @@
 #include "gameplay/puzzle/SceneUtilities.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/math/Random.h"
+#include "engine/scene/GameObject.h"
+#include "gameplay/vehicle/LevelUtilities.h"
 
 namespace Game::Scripts {
+
+void Pedestrian::Awake() {
+    auto gather = [](Engine::Transform* parent, std::vector<Engine::Ref<Engine::Transform>>& out) {
+        out.clear();
+        if (!parent) return;
+        for (Engine::Transform* t : parent->gameObject()->GetComponentsInChildren<Engine::Transform>(true))
+            if (t != parent) out.emplace_back(t);
+    };
+    gather(leftPointsTransform.Get(), leftPoints);
+    gather(rightPointsTransform.Get(), rightPoints);
+    if (!agent) agent = GetComponent<Engine::NavMeshAgent>();
+    Engine::Vector3 here = transform()->position();
+    float toLeft = leftPointsTransform ? Engine::Vector3::Distance(here, leftPointsTransform->position()) : 0;
+    float toRight = rightPointsTransform ? Engine::Vector3::Distance(here, rightPointsTransform->position()) : 0;
+    goingLeft = toLeft > toRight;
+    if (auto* a = agent.Get()) originSpeed = a->speed;
+    ChooseNext();
+}
+
+void Pedestrian::ChooseNext() {
+    const auto& side = goingLeft ? leftPoints : rightPoints;
+    actualPoint = nullptr;
+    if (side.empty()) return;  // a side without waypoints: stand still
+    actualPoint = side[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(side.size())))];
+    if (auto* a = agent.Get(); a && actualPoint) a->SetDestination(actualPoint->position());
+}
+
+void Pedestrian::Update() {
+    auto* a = agent.Get();
+    if (!a) return;
+    if (auto* point = actualPoint.Get();
+        point && Engine::Vector3::Distance(transform()->position(), point->position()) <= distanceCheck) {
+        goingLeft = !goingLeft;
+        ChooseNext();
+    }
+    auto* time = Game::Scripts::TimeManager::Instance();
+    a->speed = originSpeed * (time ? time->GameplayTimeScale() : 1.0f);
+}
 
 void FillProgress::Update() {
     auto* image = img.Get();
@@ -18,6 +59,13 @@ namespace Gameplay {
 
 void RegisterSceneUtilityTypes() {
     using Engine::TypeRegistry;
+    TypeRegistry::Class<Game::Scripts::Pedestrian>("Game.Scripts.Pedestrian")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&Game::Scripts::Pedestrian::leftPointsTransform>("leftPointsTransform")
+        .Field<&Game::Scripts::Pedestrian::rightPointsTransform>("rightPointsTransform")
+        .Field<&Game::Scripts::Pedestrian::agent>("agent")
+        .Field<&Game::Scripts::Pedestrian::distanceCheck>("distanceCheck")
+        .Field<&Game::Scripts::Pedestrian::speed>("speed");
     TypeRegistry::Class<Game::Scripts::FillProgress>("Game.Scripts.FillProgress")
         .Base<Engine::MonoBehaviour>()
         .Field<&Game::Scripts::FillProgress::img>("img")

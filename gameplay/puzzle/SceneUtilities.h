@@ -9,10 +9,30 @@
 
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/scene/Transform.h"
+#include "engine/physics/NavMeshAgent.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiAssets.h"
 
 namespace Game::Scripts {
+
+/// Walks between random waypoints of two sides, crossing over each time it arrives.
+class Pedestrian : public Engine::MonoBehaviour {
+public:
+    Engine::Ref<Engine::Transform> leftPointsTransform, rightPointsTransform;
+    Engine::Ref<Engine::NavMeshAgent> agent;
+    std::vector<Engine::Ref<Engine::Transform>> leftPoints, rightPoints;
+    Engine::Ref<Engine::Transform> actualPoint;
+    float distanceCheck = 0.1f;  ///< units from a waypoint that count as arrived
+    float speed = 1;             ///< not read
+    bool goingLeft = false;
+    float originSpeed = 0;
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    void ChooseNext();
+};
 
 /// Fill = how far `target` has come from `start` towards `end` (1 - distance to end / full distance).
 class FillProgress : public Engine::MonoBehaviour {

@@ -11,6 +11,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/media/Rendering.h"
 
 using Engine::Vector3;
 
@@ -73,6 +74,7 @@ void Slot::Start() {
         if (auto* chosen = randomObject[static_cast<size_t>(pick)].Get()) chosen->SetActive(true);
     }
     RefreshState();
+    if (auto* mesh = GetComponent<Engine::MeshRenderer>()) mesh->SetEnabled(false);
 }
 
 void Slot::RefreshState() {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include "engine/ui/Graphic.h"
 #include "gameplay/puzzle/SceneUtilities.h"
+#include "engine/physics/NavMeshAgent.h"
 #include "gameplay/puzzle/SlidePuzzle.h"
 
 namespace {
@@ -191,6 +192,35 @@ TEST(FillProgressTest, FillsByTheWayCoveredAndSkipsAZeroSpan) {
     image->SetFillAmount(0.5f);
     world.Step();
     EXPECT_FLOAT_EQ(image->fillAmount(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PedestrianTest, WalksToAWaypointOfTheFarSideThenCrossesBack) {
+    Engine::TestWorld world;
+    auto* left = Engine::GameObject::Create("Left")->transform();
+    left->SetPosition({-10, 0, 0});
+    Engine::GameObject::Create("L1", left)->transform()->SetPosition({-10, 0, 0});
+    auto* right = Engine::GameObject::Create("Right")->transform();
+    right->SetPosition({10, 0, 0});
+    Engine::GameObject::Create("R1", right)->transform()->SetPosition({10, 0, 0});
+    Engine::GameObject* walker = Engine::GameObject::Create("Walker");
+    walker->transform()->SetPosition({8, 0, 0});
+    walker->SetActive(false);
+    auto* agent = walker->AddComponent<Engine::NavMeshAgent>();
+    agent->speed = 10;
+    auto* pedestrian = walker->AddComponent<Game::Scripts::Pedestrian>();
+    pedestrian->leftPointsTransform = left;
+    pedestrian->rightPointsTransform = right;
+    walker->SetActive(true);
+    EXPECT_TRUE(pedestrian->goingLeft) << "it starts farther from the left side";
+    ASSERT_EQ(pedestrian->leftPoints.size(), 1u);
+    EXPECT_EQ(agent->destination(), Vector3(-10, 0, 0));
+    world.StepSeconds(2.5);
+    EXPECT_FALSE(pedestrian->goingLeft) << "arrived, it turns to the right side";
+    EXPECT_EQ(agent->destination(), Vector3(10, 0, 0));
 }
 
 }  // namespace
