@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -24,6 +25,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/runtime/Time.h"
+#include "engine/media/ScreenCapture.h"
 #include "game_framework/GameController.h"
 #include "game_framework/GameFrameworkTypes.h"
 #include "game_framework/physics/LayerConfig.h"
@@ -80,6 +82,15 @@ HeadlessGame::~HeadlessGame() {
 }
 
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
+
+void HeadlessGame::Capture(const std::string& what) {
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "%06lld", static_cast<long long>(Engine::Time::frameCount()));
+    auto file = options_.captureDir / (std::string(frame) + "_" + what + ".png");
+    std::string error;
+    if (Engine::ScreenCapture::CaptureScreenshot(file, &error)) Line("capture " + file.string());
+    else Fail("cannot capture the screen: " + error);
+}
 
 void HeadlessGame::Fail(const std::string& message) {
     if (failed_) return;
@@ -140,6 +151,7 @@ void HeadlessGame::Subscribe() {
     Engine::OnDesignerDataError().Add([this](const std::string& error) { Fail(error); });
     GameCore::GameController::OnGameStateChangedEvent.Add([this](GameState state, const GameCore::StateArgs&) {
         Line(std::string("state ") + GameStateName(state));
+        if (!options_.captureDir.empty()) Capture(GameStateName(state));
         if (state == GameState::GAMEPLAY) {
             Line("run " + std::to_string(++runs_) + " launched");
             BeginFlight();

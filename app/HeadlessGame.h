@@ -51,6 +51,8 @@ private:
     std::string RunLine() const;
     bool Done() const;
     void Line(const std::string& text);
+    /// A screen capture into the capture folder, named by frame and `what`.
+    void Capture(const std::string& what);
     /// Ends the run with exit code 1; the message is printed once (not again when
     /// the engine console already echoed it as an error).
     void Fail(const std::string& message);

@@ -36,6 +36,7 @@ std::string Usage() {
            "  --frames N        stop after N frames\n"
            "  --seed N          seed of the random numbers (default 1)\n"
            "  --log-level L     engine log lines echoed: none, error, warning (default), info\n"
+           "  --capture DIR     a screen capture (PNG) at every state change, into DIR\n"
            "  --debug-panels    first load the level and restart at a chunk through the developer\n"
            "                    panels, then play on\n"
            "  -h, --help        this text\n"
@@ -63,6 +64,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--capture") {
+            auto* v = value("--capture");
+            if (!v) return std::nullopt;
+            o.captureDir = *v;
         } else if (a == "--debug-panels") {
             o.debugPanels = true;
         } else if (a == "--data-dir") {

@@ -18,6 +18,7 @@ struct Options {
     unsigned long seed = 1;
     std::string logLevel = "warning";
     bool debugPanels = false;         // play the developer panels first
+    std::filesystem::path captureDir; // a screen capture per state change goes here, optional
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -252,6 +253,34 @@ TEST(App, StartUpCleansTheAssetCache) {
     EXPECT_TRUE(std::filesystem::exists(temp / "fresh_2.png"));
     EXPECT_FALSE(std::filesystem::exists(data / "persistent" / "AssetBundles" / "retired"));
     EXPECT_EQ(run.err.find("[Error] Removed"), std::string::npos) << run.err;
+}
+
+TEST(App, CapturesWriteOnePngPerStateChange) {
+    Scratch scratch;
+    auto data = scratch.path / "data";
+    auto shots = scratch.path / "shots";
+    auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --capture " + Quote(shots.string()) +
+                              " --frames 60 --log-level none",
+                          scratch.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(fs::is_directory(shots));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        char head[24] = {};
+        in.read(head, sizeof head);
+        EXPECT_EQ(std::string(head + 1, 3), "PNG") << entry.path();
+        // IHDR: the screen's 1080 x 1920.
+        auto u32 = [&](int at) {
+            return (uint32_t(uint8_t(head[at])) << 24) | (uint32_t(uint8_t(head[at + 1])) << 16) |
+                   (uint32_t(uint8_t(head[at + 2])) << 8) | uint8_t(head[at + 3]);
+        };
+        EXPECT_EQ(u32(16), 1080u);
+        EXPECT_EQ(u32(20), 1920u);
+        EXPECT_NE(run.out.find("capture " + entry.path().string()), std::string::npos) << run.out;
+    }
+    EXPECT_GE(files, 1);
 }
 
 TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/media/Camera.h"
+#include "engine/ui/Camera.h"
 #include "engine/media/Rendering.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
