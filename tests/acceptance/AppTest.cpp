@@ -67,7 +67,7 @@ TEST(App, TheReadmeAndTheHelpNameTheSameOptions) {
     const auto end = readme.find("\n\n", readme.find("| option |", begin));
     ASSERT_NE(end, std::string::npos);
     const auto helpOptions = OptionsIn(help.out);
-    EXPECT_EQ(helpOptions.size(), 11u) << help.out;
+    EXPECT_EQ(helpOptions.size(), 12u) << help.out;
     EXPECT_EQ(OptionsIn(readme.substr(begin, end - begin)), helpOptions) << help.out;
 }
 
