@@ -28,12 +28,6 @@ std::map<std::string, std::unique_ptr<Currency>>& CachedCurrency() {
     return cache;
 }
 
-int SaturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
 }  // namespace
 
 Currency& CurrencyNode::Get(const std::string& id) {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <limits>
 // The game's soft currencies. A CurrencyNode is a designer asset naming a
 // currency; its balance persists under "currency_" + id + "_value" (100 until
 // first changed) and is shared by every node of that id. Adding raises the
@@ -19,6 +21,14 @@
 #include "game_framework/UserData/UserDataValues.h"
 
 namespace GameCore::Currency {
+
+/// a + b, held at the ends of int instead of wrapping (balances and levels).
+inline int SaturatingAdd(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
 
 /// The persisted balance of one currency id.
 class Currency {

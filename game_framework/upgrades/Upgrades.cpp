@@ -35,13 +35,6 @@ std::map<std::string, std::unique_ptr<Upgrade>>& CachedUpgrades() {
     return cache;
 }
 
-int SaturatingAdd(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-
 int Truncated(float value) {
     if (!std::isfinite(value)) return 0;
     if (value >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
@@ -77,7 +70,7 @@ int Upgrades::GetLevel(const std::string& id) { return GetUpgrade(id).Level(); }
 
 void Upgrades::AddLevel(const std::string& id, int value) {
     Upgrade& upgrade = GetUpgrade(id);
-    upgrade.SetLevel(SaturatingAdd(upgrade.Level(), value));
+    upgrade.SetLevel(Currency::SaturatingAdd(upgrade.Level(), value));
 }
 
 void Upgrades::SetLevel(const std::string& id, int value) { GetUpgrade(id).SetLevel(value); }
@@ -85,7 +78,7 @@ void Upgrades::SetLevel(const std::string& id, int value) { GetUpgrade(id).SetLe
 // ---- UpgradeNode ----
 
 int UpgradeNode::ClampedLevel() const {
-    int level = SaturatingAdd(Level(), LevelOffset);
+    int level = Currency::SaturatingAdd(Level(), LevelOffset);
     if (MaxLevel > 0) level = std::clamp(level, 1, MaxLevel);
     return level;
 }
