@@ -12,6 +12,8 @@
 
 #include "app/AutoPlayer.h"
 #include "app/DebugPanelDriver.h"
+#include "ads_sdk/Game/AdsConfig.h"
+#include "ads_sdk/Game/GameAdsTypes.h"
 #include "ads_sdk/QBSDK.h"
 #include "ads_sdk/SdkTypes.h"
 #include "core_services/CoreTypes.h"
@@ -68,17 +70,12 @@ using namespace Scenes::Flarnow::Scripts;
 }  // namespace
 
 HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err) {
-    GameCore::Ads::RewardedVideos::Register(&videos_);
-    GameCore::Ads::RemoteValues::Register(&remoteValues_);
-    remoteValues_.MarkReady();
-}
+    : options_(std::move(options)), out_(out), err_(err) {}
 
 HeadlessGame::~HeadlessGame() {
     Shutdown();
     if (logListener_) Engine::Debug::RemoveListener(logListener_);
-    GameCore::Ads::RewardedVideos::Register(nullptr);
-    GameCore::Ads::RemoteValues::Register(nullptr);
+    GamePlay::Monetization::UninstallGameAdverts();
 }
 
 void HeadlessGame::Line(const std::string& text) { out_ << "[" << Engine::Time::frameCount() << "] " << text << "\n"; }
@@ -144,6 +141,7 @@ void HeadlessGame::RegisterTypes() {
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();
     UI::RegisterTypes();
+    GamePlay::Monetization::RegisterGameAdsTypes();
 }
 
 void HeadlessGame::Subscribe() {
@@ -279,6 +277,22 @@ void HeadlessGame::StartSdk() {
     if (QBSDK::Existing()) Line("sdk started");
 }
 
+void HeadlessGame::SubscribeAdverts() {
+    using Tollane::Quilbo::QBSDK;
+    const void* key = this;
+    auto line = [this, key](Engine::Event<>& event, const void* tag, std::string text) {
+        event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text); }));
+    };
+    static const char tags[7] = {};
+    line(QBSDK::InterstitialDisplayEvent, &tags[0], "advert: interstitial shown");
+    line(QBSDK::InterstitialCloseEvent, &tags[1], "advert: interstitial closed");
+    line(QBSDK::InterstitialFailEvent, &tags[2], "advert: no interstitial to show");
+    line(QBSDK::BannerDisplayEvent, &tags[3], "advert: banner shown");
+    line(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched");
+    line(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled");
+    line(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show");
+}
+
 bool HeadlessGame::Done() const {
     if (failed_) return true;
     if (options_.levels) return levelsCompleted_ >= *options_.levels;
@@ -346,6 +360,9 @@ void HeadlessGame::Play(Engine::Runtime& runtime) {
     auto& controller = GameCore::GameController::Instance();
     Line("launch " + std::to_string(controller.LaunchCount()) + ", session " + std::to_string(controller.SessionCount()));
     Subscribe();
+    // The advert policy, remote values and game events take their places in the lower layers.
+    GamePlay::Monetization::InstallGameAdverts();
+    SubscribeAdverts();
     player_ = std::make_unique<AutoPlayer>(options_.seed);
     trackSystem_ = runtime.AddSystem(Engine::FramePhase::EndOfFrame, [this] { TrackFlight(); });
     if (options_.debugPanels) {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/Options.h"
-#include "game_framework/upgrades/AdvertAccess.h"
 #include "platform/device/DeviceProfile.h"
 
 namespace Flarnow {
@@ -43,6 +42,8 @@ private:
     /// After the first scene: the service facade starts (automatically when configured, else here).
     void StartCore();
     void StartSdk();
+    /// The advert policy's outcomes as event lines.
+    void SubscribeAdverts();
     void NoteNewParts();
     /// A run launched: remembers its parts and where the vehicle starts.
     void BeginFlight();
@@ -63,9 +64,6 @@ private:
     Platform::DeviceProfile profile_;  // the device the fakes play (the sample device without --profile)
     std::ostream& out_;
     std::ostream& err_;
-    // The advert policy and remote configuration stand in here until the advert layer runs in the app.
-    GameCore::Ads::ScriptedRewardedVideos videos_;
-    GameCore::Ads::ScriptedRemoteValues remoteValues_;
     std::unique_ptr<AutoPlayer> player_;
     std::unique_ptr<DebugPanelDriver> debugPanels_;
     std::set<std::string> unlockedParts_;
