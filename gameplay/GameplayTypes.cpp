@@ -4,6 +4,7 @@
 #include "gameplay/progression/ProgressionTypes.h"
 #include "gameplay/puzzle/SceneUtilities.h"
 #include "gameplay/puzzle/SlidePuzzle.h"
+#include "gameplay/race/RaceTypes.h"
 #include "gameplay/vehicle/VehicleTypes.h"
 
 namespace Gameplay {
@@ -14,6 +15,7 @@ void RegisterTypes() {
     RegisterDebugTypes();
     RegisterPuzzleTypes();
     RegisterSceneUtilityTypes();
+    RegisterRaceTypes();
 }
 
 }  // namespace Gameplay

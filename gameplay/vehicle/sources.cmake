@@ -12,4 +12,5 @@ set(GAMEPLAY_VEHICLE_SOURCES
   vehicle/PartsStatistics.cpp
   vehicle/JointRepair.cpp
   vehicle/VehiclePhysics.cpp
+  vehicle/PartBehaviours.cpp
 )
