@@ -42,6 +42,28 @@ void Mute(bool muted) {
     if (auto* sounds = GameCore::Sounds::SoundsController::Instance()) sounds->SetMuted(muted);
 }
 
+// The asset subscribes to process-wide events through relays keyed by these
+// tags, which reach the current asset only while it lives: an asset destroyed
+// with its runtime can never be called, and the reset removes the relays.
+const char kStateTag = 0, kReadyTag = 0, kFailedTag = 0;
+
+Engine::Delegate<void(GameState, const GameCore::StateArgs&)> StateRelay() {
+    return Engine::Delegate<void(GameState, const GameCore::StateArgs&)>::Keyed(
+        &kStateTag, &kStateTag, [](GameState state, const GameCore::StateArgs& args) {
+            if (AdsConfig* config = AdsConfig::Existing()) config->GameStateChanged(state, args);
+        });
+}
+RemoteConfig::Handler ReadyRelay() {
+    return RemoteConfig::Handler::Keyed(&kReadyTag, &kReadyTag, [] {
+        if (AdsConfig* config = AdsConfig::Existing()) config->GetRemoteParameters();
+    });
+}
+RemoteConfig::Handler FailedRelay() {
+    return RemoteConfig::Handler::Keyed(&kFailedTag, &kFailedTag, [] {
+        if (AdsConfig* config = AdsConfig::Existing()) config->RemoteFetchFailed();
+    });
+}
+
 Engine::Routine CallAfter(double seconds, Engine::Ref<AdsConfig> config) {
     co_await Engine::Wait::Seconds(seconds);
     if (config) config->ForceShowInterstitial();
@@ -165,21 +187,21 @@ void AdsConfig::Init() {
         GetRemoteParameters();
         return;
     }
-    RemoteConfig::AddRemoteConfigReady(RemoteConfig::Handler(this, &AdsConfig::GetRemoteParameters));
+    RemoteConfig::AddRemoteConfigReady(ReadyRelay());
     // Nothing waits for ever on remote configuration: a fetch that ended
     // without values starts the policy on the asset's own values.
     if (RemoteConfig::IsFetchEnded()) StartPolicy();
-    else RemoteConfig::AddRemoteConfigFailed(RemoteConfig::Handler(this, &AdsConfig::RemoteFetchFailed));
+    else RemoteConfig::AddRemoteConfigFailed(FailedRelay());
 }
 
 void AdsConfig::RemoteFetchFailed() {
-    RemoteConfig::RemoveRemoteConfigFailed(RemoteConfig::Handler(this, &AdsConfig::RemoteFetchFailed));
+    RemoteConfig::RemoveRemoteConfigFailed(FailedRelay());
     StartPolicy();
 }
 
 void AdsConfig::GetRemoteParameters() {
-    RemoteConfig::RemoveRemoteConfigReady(RemoteConfig::Handler(this, &AdsConfig::GetRemoteParameters));
-    RemoteConfig::RemoveRemoteConfigFailed(RemoteConfig::Handler(this, &AdsConfig::RemoteFetchFailed));
+    RemoteConfig::RemoveRemoteConfigReady(ReadyRelay());
+    RemoteConfig::RemoveRemoteConfigFailed(FailedRelay());
     if (remoteApplied) return;
     remoteApplied = true;
     RemoteConfig::GetRemoteValue("Interstitial_ad_time_interval", timeBetweenInterstitial);
@@ -207,19 +229,20 @@ void AdsConfig::StartPolicy() {
     if (started) return;
     started = true;
     nextInterstitialDateTime = Now() + timeBetweenInterstitial;
-    GameController::OnGameStateChangedEvent.Remove(this, &AdsConfig::GameStateChanged);
-    GameController::OnGameStateChangedEvent.Add(this, &AdsConfig::GameStateChanged);
+    GameController::OnGameStateChangedEvent.Remove(StateRelay());
+    GameController::OnGameStateChangedEvent.Add(StateRelay());
 }
 
 void AdsConfig::Unsubscribe() {
-    RemoteConfig::RemoveRemoteConfigReady(RemoteConfig::Handler(this, &AdsConfig::GetRemoteParameters));
-    RemoteConfig::RemoveRemoteConfigFailed(RemoteConfig::Handler(this, &AdsConfig::RemoteFetchFailed));
-    GameController::OnGameStateChangedEvent.Remove(this, &AdsConfig::GameStateChanged);
+    RemoteConfig::RemoveRemoteConfigReady(ReadyRelay());
+    RemoteConfig::RemoveRemoteConfigFailed(FailedRelay());
+    GameController::OnGameStateChangedEvent.Remove(StateRelay());
 }
 
 void AdsConfig::OnDisable() { Unsubscribe(); }
 
 void AdsConfig::ResetStatics() {
+    GameController::OnGameStateChangedEvent.Remove(StateRelay());
     Kept() = nullptr;
     adsSDK.reset();
     nextInterstitialDateTime = 0;

@@ -66,6 +66,10 @@ public:
     std::string placement;
     VideoAdEnum type = VideoAdEnum::Upgrade1;
 
+    VideoAdConfig() = default;
+    VideoAdConfig(std::string placementName, VideoAdEnum rewardType)
+        : placement(std::move(placementName)), type(rewardType) {}
+
     /// Monotonic seconds of the last video start of any entry; none before the first.
     static std::optional<double> lastTimeShown;
 
@@ -175,9 +179,11 @@ public:
     /// Clears the static state (the runtime's reset calls it).
     static void ResetStatics();
 
+    /// A remote fetch failed before any succeeded: the policy starts on its own values.
+    void RemoteFetchFailed();
+
 private:
     void StartPolicy();
-    void RemoteFetchFailed();
     void Unsubscribe();
     void ScheduleForceShow();
 

@@ -21,28 +21,32 @@ using GameCore::Ads::VideoAdType;
 
 const char kResetTag = 0;
 
+/// Calls passed on to the next frame, in the order they came.
+std::deque<std::function<void()>>& Pending() {
+    static std::deque<std::function<void()>> calls;
+    return calls;
+}
+
 void ResetGameAdsState() {
     AdsConfig::ResetStatics();
     Analytics::RemoteConfig::Reset();
     Analytics::GameEvents::Reset();
+    Pending().clear();
 }
 
-/// Runs `calls` in order at the deferred-call runner's next update.
-void RunNextFrame(std::shared_ptr<std::deque<std::function<void()>>> calls) {
-    static int tag = 0;
-    ++tag;
+void RunPending(const std::vector<std::any>&) {
+    auto calls = std::move(Pending());
+    Pending().clear();
+    for (auto& call : calls)
+        if (call) call();
+}
+
+void RunNextFrame(std::function<void()> call) {
     auto* invoker = GameCore::Utils::MethodInvoker::Instance();
     if (!invoker) return;
-    invoker->CallAfterFrames(GameCore::Utils::MethodInvoker::Method::Keyed(
-                                 &kResetTag, reinterpret_cast<const void*>(static_cast<intptr_t>(tag)),
-                                 [calls](const std::vector<std::any>&) {
-                                     while (!calls->empty()) {
-                                         auto call = std::move(calls->front());
-                                         calls->pop_front();
-                                         if (call) call();
-                                     }
-                                 }),
-                             0);
+    if (Pending().empty())
+        invoker->CallAfterFrames(GameCore::Utils::MethodInvoker::Method(&RunPending), 0);
+    Pending().push_back(std::move(call));
 }
 
 /// The policy as the framework's reward buttons see it. The framework is
@@ -59,15 +63,13 @@ public:
     void ShowVideoAd(VideoAdType type, std::function<void()> displayed, std::function<void()> success,
                      std::function<void()> failed) override {
         auto inside = std::make_shared<bool>(true);
-        auto pending = std::make_shared<std::deque<std::function<void()>>>();
-        auto relay = [inside, pending](std::function<void()> call) -> std::function<void()> {
-            return [inside, pending, call = std::move(call)] {
+        auto relay = [inside](std::function<void()> call) -> std::function<void()> {
+            return [inside, call = std::move(call)] {
                 if (!*inside) {
                     if (call) call();
                     return;
                 }
-                if (pending->empty()) RunNextFrame(pending);
-                pending->push_back(call);
+                RunNextFrame(call);
             };
         };
         AdsConfig* config = AdsConfig::Instance();

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "ads_sdk/Game/GameAdsTypes.h"
+#include "ads_sdk/SdkTypes.h"
+#include "core_services/CoreTypes.h"
+#include "engine/EngineTypes.h"
+#include "engine/core/Debug.h"
+#include "game_framework/GameFrameworkTypes.h"
+#include "gameplay/GameplayTypes.h"
+#include "ui/UiTypes.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Engine::Debug::SetEcho(false);
+    Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    Tollane::Quilbo::RegisterSdkTypes();
+    GameCore::RegisterTypes();
+    Gameplay::RegisterTypes();
+    UI::RegisterTypes();
+    GamePlay::Monetization::RegisterGameAdsTypes();
+    return RUN_ALL_TESTS();
+}
