@@ -45,6 +45,7 @@
 #include "privacy/Locale/SystemLocaleProvider.h"
 #include "privacy/PrivacyTypes.h"
 #include "cross_promotion/CrossPromoRegistration.h"
+#include "cross_promotion/Units/AdvertUnits.h"
 #include "ui/UiTypes.h"
 
 namespace Flarnow {
@@ -137,6 +138,9 @@ void HeadlessGame::RegisterTypes() {
                                    &Tollane::Quilbo::RegisterSdkServiceTypes});
     Pelmark::Privacy::RegisterPrivacyTypes();
     Pelmark::CrossPromo::RegisterCrossPromoTypes();
+    // The cross-promotion service's units: banner, interstitial and rewarded in
+    // the native web views, the embedded square in the game's interface.
+    Pelmark::CrossPromo::UseAdvertUnits();
     Tollane::Quilbo::RegisterSdkTypes();
     GameCore::RegisterTypes();
     Gameplay::RegisterTypes();

@@ -4,6 +4,7 @@
 #include "cross_promotion/CrossPromoService.h"
 #include "cross_promotion/Ostrel/OstrelConnector.h"
 #include "cross_promotion/Targets/DefaultTargets.h"
+#include "cross_promotion/Units/AdvertUnits.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace Pelmark::CrossPromo {
@@ -21,6 +22,20 @@ void RegisterCrossPromoServiceTypes() {
 
 void RegisterCrossPromoTypes() {
     RegisterCrossPromoServiceTypes();
+    // The receivers of the native web views' messages.
+    TypeRegistry::Class<BannerCommunication>("Pelmark.CrossPromo.BannerCommunication")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&BannerCommunication::OnBannerFailedToShow>("OnBannerFailedToShow")
+        .Method<&BannerCommunication::OnBannerShown>("OnBannerShown")
+        .Method<&BannerCommunication::OnBannerClicked>("OnBannerClicked")
+        .Method<&BannerCommunication::OnBannerOverriden>("OnBannerOverriden")
+        .Method<&BannerCommunication::OnBannerUnloaded>("OnBannerUnloaded");
+    TypeRegistry::Class<InterstitialCommunication>("Pelmark.CrossPromo.InterstitialCommunication")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&InterstitialCommunication::OnAdFailedToShow>("OnAdFailedToShow")
+        .Method<&InterstitialCommunication::OnAdShown>("OnAdShown")
+        .Method<&InterstitialCommunication::OnAdClicked>("OnAdClicked")
+        .Method<&InterstitialCommunication::OnAdHidden>("OnAdHidden");
     TypeRegistry::Enum<AdUnit>("Pelmark.CrossPromo.AdUnit", {{"EmbeddedSquare", AdUnit::EmbeddedSquare},
                                                               {"Banner", AdUnit::Banner},
                                                               {"Interstitial", AdUnit::Interstitial},

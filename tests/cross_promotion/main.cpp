@@ -3,6 +3,7 @@
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/ServiceTypes.h"
 #include "cross_promotion/CrossPromoRegistration.h"
+#include "cross_promotion/Units/AdvertUnits.h"
 #include "engine/EngineTypes.h"
 #include "engine/core/Debug.h"
 #include "privacy/PrivacyTypes.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
         {&Pelmark::Privacy::RegisterConsentServiceTypes, &Pelmark::CrossPromo::RegisterCrossPromoServiceTypes});
     Pelmark::Privacy::RegisterPrivacyTypes();
     Pelmark::CrossPromo::RegisterCrossPromoTypes();
+    Pelmark::CrossPromo::UseAdvertUnits();
     return RUN_ALL_TESTS();
 }
