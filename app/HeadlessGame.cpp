@@ -281,8 +281,52 @@ void HeadlessGame::StartSdk() {
     if (QBSDK::Existing()) Line("sdk started");
 }
 
+namespace {
+/// The policy's requests to the advert side, each also told as an event line
+/// (the banner only when the wish changes).
+class ReportedAds final : public GameCore::Monetization::IAdsSDK {
+public:
+    ReportedAds(std::shared_ptr<IAdsSDK> inner, std::function<void(const std::string&)> line)
+        : inner_(std::move(inner)), line_(std::move(line)) {}
+    void ShowBanner() override {
+        if (!bannerWanted_) line_("advert: the policy shows the banner");
+        bannerWanted_ = true;
+        inner_->ShowBanner();
+    }
+    void HideBanner() override {
+        if (bannerWanted_) line_("advert: the policy hides the banner");
+        bannerWanted_ = false;
+        inner_->HideBanner();
+    }
+    void ShowInterstitial(const std::string& placement) override {
+        line_("advert: the policy asks for an interstitial (" + placement + ")");
+        inner_->ShowInterstitial(placement);
+    }
+    bool IsRewardedReady(const std::string& placement) override { return inner_->IsRewardedReady(placement); }
+    void ShowRewarded(const std::string& placement) override {
+        line_("advert: the policy asks for a rewarded video (" + placement + ")");
+        inner_->ShowRewarded(placement);
+    }
+    void AddListener(GameCore::Monetization::AdsEvent event, Handler handler) override {
+        inner_->AddListener(event, std::move(handler));
+    }
+    bool RemoveListener(GameCore::Monetization::AdsEvent event, const Handler& handler) override {
+        return inner_->RemoveListener(event, handler);
+    }
+
+private:
+    std::shared_ptr<IAdsSDK> inner_;
+    std::function<void(const std::string&)> line_;
+    bool bannerWanted_ = false;
+};
+}  // namespace
+
 void HeadlessGame::SubscribeAdverts() {
+    using GamePlay::Monetization::AdsConfig;
     using Tollane::Quilbo::QBSDK;
+    if (AdsConfig::adsSDK)
+        AdsConfig::adsSDK =
+            std::make_shared<ReportedAds>(AdsConfig::adsSDK, [this](const std::string& text) { Line(text); });
     const void* key = this;
     auto line = [this, key](Engine::Event<>& event, const void* tag, std::string text) {
         event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text); }));

@@ -1,0 +1,100 @@
+// The advert road of a first run: from the start through the consent to two
+// completed levels, the policy shows banners and asks for interstitials, and
+// the journal shows that no analytics event, attribution call or advert
+// request left before the analytics consent was answered.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppRunner.h"
+
+namespace {
+
+using namespace Acceptance;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& out, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(fragment) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+/// The position of the first line holding `fragment` (npos when none).
+size_t FirstLine(const std::string& out, const std::string& fragment) { return out.find(fragment); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEventsAfterIt) {
+    Scratch scratch;
+    auto profile = scratch.path / "profile.json";
+    // First-session adverts allowed remotely, an interstitial at every level change 10 s apart.
+    std::ofstream(profile) << R"({"remoteConfig": {"fetch": "succeed", "values": {
+        "interstitial_first_session": "TRUE", "banners_first_session": "TRUE",
+        "Interstitial_ad_time_interval": "10", "Interstitial_ad_frequency_interval": "1"}}})";
+    auto journalFile = scratch.path / "journal.jsonl";
+    auto r = RunFlarnow("--profile " + Quote(profile.string()) + " --journal " + Quote(journalFile.string()) +
+                            " --data-dir " + Quote((scratch.path / "d").string()) + " --levels 2 --log-level none",
+                        scratch.path);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+
+    // The road: consent, two levels, and the policy's adverts after the consent.
+    const size_t consent = FirstLine(r.out, "consent Analytics: Granted");
+    ASSERT_NE(consent, std::string::npos) << r.out;
+    EXPECT_EQ(Lines(r.out, "level completed: ").size(), 2u) << r.out;
+    EXPECT_GE(Lines(r.out, "advert: the policy asks for an interstitial").size(), 2u) << r.out;
+    EXPECT_FALSE(Lines(r.out, "advert: the policy shows the banner").empty()) << r.out;
+    const size_t firstAdvert = FirstLine(r.out, "advert: ");
+    ASSERT_NE(firstAdvert, std::string::npos);
+    EXPECT_GT(firstAdvert, consent) << r.out;
+
+    // The journal: nothing for analytics, attribution, the social SDK or adverts before the answer.
+    std::vector<nlohmann::json> journal;
+    std::ifstream in(journalFile);
+    for (std::string line; std::getline(in, line);) journal.push_back(nlohmann::json::parse(line, nullptr, false));
+    ASSERT_FALSE(journal.empty());
+    const std::vector<std::string> gated{"com.tollane.sdk.firebase.core.Analytics",
+                                         "com.appsflyer.",
+                                         "com.facebook.",
+                                         "com.mopub.",
+                                         "com.ironsource.",
+                                         "com.tollane.plugins.huawei.ads.",
+                                         "com.tollane.crosspromotion.",
+                                         "Tollane.Quilbo.IAdsProvider"};
+    std::set<std::string> events;
+    bool advertsStarted = false;
+    for (const auto& entry : journal) {
+        ASSERT_TRUE(entry.is_object());
+        const std::string target = entry.value("target", "");
+        bool isGated = false;
+        for (const auto& prefix : gated) isGated = isGated || StartsWith(target, prefix);
+        if (isGated) {
+            EXPECT_NE(entry["consent"]["Analytics"], "Unknown") << entry.dump();
+        }
+        if (StartsWith(target, "com.appsflyer.")) {
+            EXPECT_EQ(entry["consent"]["Analytics"], "Granted") << entry.dump();
+        }
+        if (target == "com.tollane.sdk.firebase.core.Analytics" && entry.value("method", "") == "logEvent")
+            events.insert(entry["args"].at(0).get<std::string>());
+        if (target == "Tollane.Quilbo.IAdsProvider" || StartsWith(target, "com.ironsource.") ||
+            StartsWith(target, "com.mopub."))
+            advertsStarted = true;
+    }
+    EXPECT_TRUE(advertsStarted);
+    // The level road's events, the first one held until the answer came.
+    for (const char* name : {"world_0_level_0_start", "world_0_level_0_checkpoint_0_start",
+                             "world_0_level_0_checkpoint_0_complete", "world_0_level_0_completed",
+                             "world_0_level_1_start"})
+        EXPECT_TRUE(events.count(name)) << name;
+}
+
+}  // namespace
