@@ -16,7 +16,9 @@
 // Property-like accessors are camelCase (gameObject(), transform(), enabled());
 // operations are PascalCase.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
+
+    /// Components live in slabs of equal-sized slots (ComponentStorage.cpp):
+    /// components of one kind made one after another are neighbours in memory,
+    /// so the frame's update passes read them as a stream.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    /// Over-aligned components come from the heap.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;

@@ -317,3 +317,56 @@ TEST_F(Lifecycle, TheObjectsVersionChangesWithObjectsComponentsAndScenes) {
     world.Step();
     EXPECT_TRUE(changed());
 }
+
+/// Components share slabs with others of their size: components of many sizes
+/// made, freed and made again in a mixed order never overlap, and an
+/// over-aligned one gets its alignment.
+template <std::size_t Bytes>
+struct Sized : MonoBehaviour {
+    unsigned char payload[Bytes];
+    void Fill(unsigned char value) { std::fill(std::begin(payload), std::end(payload), value); }
+    bool Holds(unsigned char value) const {
+        return std::all_of(std::begin(payload), std::end(payload), [value](unsigned char b) { return b == value; });
+    }
+};
+struct alignas(64) Aligned : MonoBehaviour {
+    int value = 3;
+};
+TEST_F(Lifecycle, ComponentsOfManySizesKeepTheirOwnMemory) {
+    GameObject* go = GameObject::Create("Many");
+    std::vector<std::pair<Component*, unsigned char>> made;
+    const auto check = [&] {
+        for (auto& [c, value] : made) {
+            bool holds = false;
+            if (auto* s = dynamic_cast<Sized<1>*>(c)) holds = s->Holds(value);
+            else if (auto* m = dynamic_cast<Sized<24>*>(c)) holds = m->Holds(value);
+            else if (auto* l = dynamic_cast<Sized<700>*>(c)) holds = l->Holds(value);
+            else if (auto* h = dynamic_cast<Sized<5000>*>(c)) holds = h->Holds(value);
+            EXPECT_TRUE(holds) << "component " << value << " was overwritten";
+        }
+    };
+    unsigned char next = 1;
+    const auto add = [&](auto* component) {
+        component->Fill(next);
+        made.emplace_back(component, next++);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            add(go->AddComponent<Sized<1>>());
+            add(go->AddComponent<Sized<24>>());
+            add(go->AddComponent<Sized<700>>());
+            if (i % 5 == 0) add(go->AddComponent<Sized<5000>>());
+        }
+        check();
+        // Free every other one; the next round reuses their slots.
+        for (size_t i = 0; i < made.size(); i += 2) Object::DestroyImmediate(made[i].first);
+        std::vector<std::pair<Component*, unsigned char>> kept;
+        for (size_t i = 1; i < made.size(); i += 2) kept.push_back(made[i]);
+        made.swap(kept);
+        check();
+    }
+    auto* aligned = go->AddComponent<Aligned>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 64, 0u);
+    EXPECT_EQ(aligned->value, 3);
+    Object::DestroyImmediate(aligned);
+}
