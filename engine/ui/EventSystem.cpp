@@ -1,7 +1,9 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
@@ -39,35 +41,94 @@ bool RaycasterAllows(const Canvas& canvas) {
                                              [](GraphicRaycaster* r) { return r->enabled(); });
 }
 
+/// What a component is to the hit test, found once per dynamic type.
+enum class Role : unsigned char { Unknown, None, Canvas, Group, Graphic };
+
+Role RoleOf(Component* c) {
+    static std::vector<Role> roles;  // by type tag (main thread only, like the walk)
+    const std::uint32_t tag = c->TypeTag();
+    if (tag >= roles.size()) roles.resize(tag + 1, Role::Unknown);
+    Role& role = roles[tag];
+    if (role == Role::Unknown) {
+        role = TagCast<Canvas>(c)        ? Role::Canvas
+               : TagCast<CanvasGroup>(c) ? Role::Group
+               : TagCast<Graphic>(c)     ? Role::Graphic
+                                         : Role::None;
+    }
+    return role;
+}
+
 /// Collects hits depth-first in draw order, carrying the canvas and canvas-group
-/// state down the hierarchy so that each graphic costs one rect test.
+/// state and the parent's rect down the hierarchy. Parents come first, so each
+/// rect transform is brought in step once and its rect found from its parent's,
+/// and each graphic costs one point transform and one rect test.
 struct Walk {
-    const Vector2& point;
+    Vector3 point;
     std::vector<RaycastResult>& results;
     int depth = 0;
 
-    void Visit(Transform* t, int sortingOrder, bool raycastable, bool groupsAllow) {
+    void Visit(Transform* t, const Rect& parentRect, int sortingOrder, bool raycastable, bool groupsAllow) {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
+        constexpr std::size_t kInline = 8;
+        Graphic* inlineGraphics[kInline];
+        std::vector<Graphic*> moreGraphics;
+        std::size_t graphics = 0;
         for (const auto& component : go->components()) {
             Component* c = component.get();
-            if (auto* canvas = TagCast<Canvas>(c); canvas && canvas->enabled()) {
-                if (canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
-                raycastable = RaycasterAllows(*canvas);
-            } else if (auto* group = TagCast<CanvasGroup>(c); group && group->enabled()) {
-                groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->blocksRaycasts;
+            switch (RoleOf(c)) {
+                case Role::Canvas: {
+                    auto* canvas = TagCast<Canvas>(c);
+                    if (!canvas->enabled()) break;
+                    if (canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
+                    raycastable = RaycasterAllows(*canvas);
+                    break;
+                }
+                case Role::Group: {
+                    auto* group = TagCast<CanvasGroup>(c);
+                    if (group->enabled()) groupsAllow = (group->ignoreParentGroups || groupsAllow) && group->blocksRaycasts;
+                    break;
+                }
+                case Role::Graphic: {
+                    auto* g = TagCast<Graphic>(c);
+                    if (graphics < kInline) inlineGraphics[graphics] = g;
+                    else moreGraphics.push_back(g);
+                    ++graphics;
+                    break;
+                }
+                default: break;
             }
         }
-        for (const auto& component : go->components()) {
-            auto* g = TagCast<Graphic>(component.get());
-            if (!g) continue;
-            const int order = depth++;
-            if (!raycastable || !groupsAllow || !g->raycastTarget || !g->enabled() || !g->IsAlive()) continue;
-            auto* rt = TagCast<RectTransform>(t);
-            if (rt && rt->ContainsWorldPoint(point.ToVector3()))
-                results.push_back({Ref<GameObject>(go), g, sortingOrder, order, point});
+        auto* rt = TagCast<RectTransform>(t);
+        Rect own;
+        if (rt) {
+            rt->RefreshWithin(parentRect);
+            own = rt->RectWithin(parentRect);
         }
-        for (Transform* child : t->children()) Visit(child, sortingOrder, raycastable, groupsAllow);
+        const bool testable = raycastable && groupsAllow && rt;
+        Vector3 local;
+        bool localKnown = false;
+        for (std::size_t i = 0; i < graphics; ++i) {
+            Graphic* g = i < kInline ? inlineGraphics[i] : moreGraphics[i - kInline];
+            const int order = depth++;
+            if (!testable || !g->raycastTarget || !g->enabled() || !g->IsAlive()) continue;
+            if (!localKnown) {
+                local = rt->InverseTransformPoint(point);
+                localKnown = true;
+            }
+            if (local.x >= own.XMin() && local.x <= own.XMax() && local.y >= own.YMin() && local.y <= own.YMax())
+                results.push_back({Ref<GameObject>(go), g, sortingOrder, order, Vector2(point.x, point.y)});
+        }
+        for (Transform* child : t->children()) Visit(child, own, sortingOrder, raycastable, groupsAllow);
+    }
+
+    /// A walk's first transform: its ancestors are brought in step as a hit test of it would.
+    void Start(Transform* t, int sortingOrder, bool groupsAllow) {
+        Rect parentRect;
+        for (Transform* above = t->parent(); above; above = above->parent())
+            if (auto* rt = TagCast<RectTransform>(above)) rt->Refresh();
+        if (auto* parentRt = TagCast<RectTransform>(t->parent())) parentRect = parentRt->rect();
+        Visit(t, parentRect, sortingOrder, true, groupsAllow);
     }
 };
 
@@ -154,11 +215,10 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResu
     for (Canvas* c : Canvas::Active())
         if (c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    Walk walk{screenPoint, results};
+    Walk walk{screenPoint.ToVector3(), results};
     for (Canvas* root : roots) {
         Transform* above = root->transform()->parent();
-        walk.Visit(root->transform(), root->sortingOrder, true,
-                   !above || CanvasGroup::AllowsRaycasts(above->gameObject()));
+        walk.Start(root->transform(), root->sortingOrder, !above || CanvasGroup::AllowsRaycasts(above->gameObject()));
     }
     std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;

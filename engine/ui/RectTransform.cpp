@@ -7,21 +7,23 @@ Rect RectTransform::ParentRect() const {
     return parentRect ? parentRect->rect() : Rect();
 }
 
-Rect RectTransform::rect() const {
-    const Rect parent = ParentRect();
+Rect RectTransform::rect() const { return RectWithin(ParentRect()); }
+
+Rect RectTransform::RectWithin(const Rect& parent) const {
     const Vector2 size = Vector2::Scale(parent.Size(), anchorMax_ - anchorMin_) + sizeDelta_;
     return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
 }
 
-Vector2 RectTransform::AnchorReference() const {
-    const Rect parent = ParentRect();
+Vector2 RectTransform::AnchorReference(const Rect& parent) const {
     const Vector2 areaMin = parent.Position() + Vector2::Scale(parent.Size(), anchorMin_);
     const Vector2 areaSize = Vector2::Scale(parent.Size(), anchorMax_ - anchorMin_);
     return areaMin + Vector2::Scale(areaSize, pivot_);
 }
 
-void RectTransform::PushLocal() const {
-    const Vector2 reference = AnchorReference();
+void RectTransform::PushLocal() const { PushLocal(ParentRect()); }
+
+void RectTransform::PushLocal(const Rect& parent) const {
+    const Vector2 reference = AnchorReference(parent);
     const Vector2 local = reference + anchoredPosition_;
     syncedAnchored_ = anchoredPosition_;
     syncedLocal_ = local;
@@ -32,16 +34,18 @@ void RectTransform::PushLocal() const {
         const_cast<RectTransform*>(this)->SetLocalPosition(Vector3(local.x, local.y, current.z));
 }
 
-void RectTransform::Refresh() const {
+void RectTransform::Refresh() const { RefreshWithin(ParentRect()); }
+
+void RectTransform::RefreshWithin(const Rect& parent) const {
     const Vector2 local(localPosition());
     if (!synced_ || anchoredPosition_ != syncedAnchored_) {
-        PushLocal();  // first use, or the field was written directly
+        PushLocal(parent);  // first use, or the field was written directly
     } else if (local != syncedLocal_) {
-        syncedReference_ = AnchorReference();  // moved through the Transform API
+        syncedReference_ = AnchorReference(parent);  // moved through the Transform API
         anchoredPosition_ = syncedAnchored_ = local - syncedReference_;
         syncedLocal_ = local;
-    } else if (AnchorReference() != syncedReference_) {
-        PushLocal();  // the parent's rect changed
+    } else if (AnchorReference(parent) != syncedReference_) {
+        PushLocal(parent);  // the parent's rect changed
     }
 }
 

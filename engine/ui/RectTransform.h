@@ -60,6 +60,12 @@ public:
     /// Brings the local position in step with the rect fields (see above).
     void Refresh() const;
 
+    /// For walks down the hierarchy that know the parent's rect already (the
+    /// parent RectTransform's rect(), or an empty Rect under any other parent):
+    /// rect() and Refresh() without finding it again through the ancestors.
+    Rect RectWithin(const Rect& parentRect) const;
+    void RefreshWithin(const Rect& parentRect) const;
+
     // Designer fields (public for the type registry; use the accessors).
     Vector2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
@@ -67,8 +73,10 @@ public:
 
 private:
     Rect ParentRect() const;
-    Vector2 AnchorReference() const;
+    Vector2 AnchorReference() const { return AnchorReference(ParentRect()); }
+    Vector2 AnchorReference(const Rect& parentRect) const;
     void PushLocal() const;
+    void PushLocal(const Rect& parentRect) const;
     void RefreshChildren() const;
 
     mutable Vector2 syncedAnchored_, syncedLocal_, syncedReference_;
