@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ui/Layout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,6 +102,11 @@ void Canvas::Refresh() {
     rt->SetLocalRotation(Quaternion::Identity());
     rt->SetSizeDelta(Vector2(w / scale, h / scale));
     rt->SetAnchoredPosition(Vector2(w / 2, h / 2));
+}
+
+void Canvas::ForceUpdateCanvases() {
+    RefreshAll();
+    LayoutGroup::LayoutAll();
 }
 
 void Canvas::RefreshAll() {

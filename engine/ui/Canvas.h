@@ -52,8 +52,8 @@ public:
     /// Lays out this root canvas for the current screen and scaler.
     void Refresh();
     static void RefreshAll();
-    /// No-op kept for code that forces a layout pass: layout here is immediate.
-    static void ForceUpdateCanvases() { RefreshAll(); }
+    /// Lays out every root canvas and then every enabled layout group now.
+    static void ForceUpdateCanvases();
     /// Enabled canvases on active objects, in the order they were enabled.
     static const std::vector<Canvas*>& Active();
 

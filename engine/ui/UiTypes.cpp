@@ -132,6 +132,32 @@ void RegisterUiTypes() {
         .Field<&LayoutElement::flexibleWidth>("flexibleWidth")
         .Field<&LayoutElement::flexibleHeight>("flexibleHeight")
         .Field<&LayoutElement::layoutPriority>("layoutPriority");
+    TypeRegistry::Enum<TextAnchor>("Engine.TextAnchor",
+                                   {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+                                    {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
+                                    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+                                    {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+                                    {"LowerRight", TextAnchor::LowerRight}});
+    TypeRegistry::Class<RectOffset>("Engine.RectOffset")
+        .Field<&RectOffset::left>("left").Field<&RectOffset::right>("right")
+        .Field<&RectOffset::top>("top").Field<&RectOffset::bottom>("bottom");
+    TypeRegistry::Class<LayoutGroup>("Engine.LayoutGroup").Base<Behaviour>().Abstract()
+        .Field<&LayoutGroup::padding>("padding").Field<&LayoutGroup::childAlignment>("childAlignment")
+        .Field<&LayoutGroup::spacing>("spacing")
+        .Field<&LayoutGroup::childControlWidth>("childControlWidth")
+        .Field<&LayoutGroup::childControlHeight>("childControlHeight")
+        .Field<&LayoutGroup::childForceExpandWidth>("childForceExpandWidth")
+        .Field<&LayoutGroup::childForceExpandHeight>("childForceExpandHeight")
+        .Field<&LayoutGroup::reverseArrangement>("reverseArrangement");
+    TypeRegistry::Class<HorizontalLayoutGroup>("Engine.HorizontalLayoutGroup").Base<LayoutGroup>();
+    TypeRegistry::Class<VerticalLayoutGroup>("Engine.VerticalLayoutGroup").Base<LayoutGroup>();
+    using FitMode = ContentSizeFitter::FitMode;
+    TypeRegistry::Enum<FitMode>("Engine.ContentSizeFitter.FitMode", {{"Unconstrained", FitMode::Unconstrained},
+                                                                     {"MinSize", FitMode::MinSize},
+                                                                     {"PreferredSize", FitMode::PreferredSize}});
+    TypeRegistry::Class<ContentSizeFitter>("Engine.ContentSizeFitter").Base<Behaviour>()
+        .Field<&ContentSizeFitter::horizontalFit>("horizontalFit")
+        .Field<&ContentSizeFitter::verticalFit>("verticalFit");
     TypeRegistry::Class<EventSystem>("Engine.EventSystem").Base<Behaviour>()
         .Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
     TypeRegistry::Class<Material>("Engine.Material").Base<ScriptableObject>()

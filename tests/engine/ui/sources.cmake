@@ -4,4 +4,5 @@ set(ENGINE_UI_TEST_SOURCES
   ui/RectTransformTest.cpp
   ui/WidgetTest.cpp
   ui/ControlsTest.cpp
+  ui/LayoutTest.cpp
 )
