@@ -1,6 +1,7 @@
 #include "app/AutoPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -10,10 +11,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game_framework/GameController.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "ui/map/CratesView.h"
+#include "ui/helpers/ScrollHelpers.h"
+#include "ui/helpers/Trackers.h"
 #include "ui/map/LevelMap.h"
 #include "ui/screens/AssemblyView.h"
 #include "ui/screens/GameOverView.h"
@@ -74,7 +78,7 @@ Engine::Vector2 ScreenCentre(GameObject* object) {
     return Engine::Vector2((corners[0] + corners[2]) * 0.5f);
 }
 
-AutoPlayer::AutoPlayer(unsigned long seed) : rng_(seed) {
+AutoPlayer::AutoPlayer(unsigned long seed, Report report) : report_(std::move(report)), rng_(seed) {
     systemId_ = Engine::Runtime::Instance().AddSystem(Engine::FramePhase::EndOfFrame, [this] { Tick(); });
 }
 
@@ -88,6 +92,7 @@ void AutoPlayer::Tick() {
         holdUntil_ = nullptr;
         waitFrames_ = kSettleFrames;
     }
+    if (Swipe()) return;
     if (fingerDown_) {  // the second half of a tap
         Input::InjectTouchUp(kFinger, tapPoint_);
         fingerDown_ = false;
@@ -154,6 +159,21 @@ bool AutoPlayer::TapMapLevel() {
     const auto& entries = LevelsMiniaturesRoot::Instance()->EntryPoints();
     auto index = static_cast<size_t>(std::max(0, world->LastNotCompletedLevelIndex()));
     if (index >= entries.size() || !entries[index] || entries[index]->IsLocked()) return false;
+    // The badge that follows the level on the map marks where to tap, when there is one.
+    for (auto* badge : AllComponents<GameCore::UI::WorldPositionHelper>()) {
+        if (!badge->isInited || !badge->isStarted || !badge->isActiveAndEnabled()) continue;
+        if (badge->targetObject3D.Get() != entries[index]->transform()) continue;
+        const Engine::Vector2 at = ScreenCentre(badge->gameObject());
+        // One line per level on each visit of the map (a tap before the map takes taps is repeated).
+        const void* visit = LevelsMiniaturesRoot::Instance();
+        if (report_ && (visit != reportedMap_ || static_cast<int>(index) != reportedLevel_))
+            report_("autoplay: taps level " + std::to_string(index + 1) + " under its map badge at (" +
+                    std::to_string(std::lround(at.x)) + ", " + std::to_string(std::lround(at.y)) + ")");
+        reportedMap_ = visit;
+        reportedLevel_ = static_cast<int>(index);
+        TapAt(at);
+        return true;
+    }
     Engine::Vector3 screen = camera->WorldToScreenPoint(entries[index]->transform()->position());
     TapAt(Engine::Vector2(screen.x, screen.y));
     return true;
@@ -170,7 +190,71 @@ bool AutoPlayer::PickPart() {
     }
     const std::vector<GameObject*>& choice = unlocked.empty() ? offered : unlocked;
     if (choice.empty()) return false;
-    return TapObject(choice[static_cast<size_t>(rng_.Range(0, static_cast<int>(choice.size())))]);
+    // One draw per offered type: the pick stays while the strip is swiped to it.
+    GameObject* pick = pick_.Get();
+    if (!pick || std::find(choice.begin(), choice.end(), pick) == choice.end()) {
+        pick = choice[static_cast<size_t>(rng_.Range(0, static_cast<int>(choice.size())))];
+        pick_ = pick;
+        swiped_ = false;
+    }
+    if (!ScrolledIntoView(pick)) return false;
+    pick_ = nullptr;
+    return TapObject(pick);
+}
+
+namespace {
+/// The screen rect of a rect transform's object.
+Engine::Rect ScreenRect(GameObject* object) {
+    auto* rect = dynamic_cast<Engine::RectTransform*>(object->transform());
+    if (!rect) return {};
+    Engine::Vector3 c[4];
+    rect->GetWorldCorners(c);
+    return Engine::Rect::MinMaxRect(c[0].x, c[0].y, c[2].x, c[2].y);
+}
+}  // namespace
+
+bool AutoPlayer::ScrolledIntoView(GameObject* item) {
+    auto* scroll = item->GetComponentInParent<Engine::ScrollRect>();
+    if (!scroll) return true;
+    auto* helper = scroll->GetComponent<GameCore::UI::ScrollRectHelper>();
+    if (helper && helper->isActiveAndEnabled() && (helper->isDrag || helper->checkVelocity || helper->canSnapp))
+        return false;  // still gliding: wait for it to settle
+    Engine::RectTransform* view = scroll->viewport ? scroll->viewport.Get() : dynamic_cast<Engine::RectTransform*>(scroll->transform());
+    const Engine::Rect area = ScreenRect(view->gameObject());
+    const Engine::Vector2 centre = ScreenCentre(item);
+    if (area.Contains(centre)) {
+        if (swiped_ && report_ && helper)
+            report_("autoplay: swiped the part strip; it snapped to part " +
+                    std::to_string(helper->GetCurrentTargetIndex() + 1) + " of " +
+                    std::to_string(helper->ItemsCount()));
+        swiped_ = false;
+        return true;
+    }
+    if (swiped_) {  // swiped once and still not in view: tap where it is, as a person would give up
+        swiped_ = false;
+        return true;
+    }
+    // A quick swipe of half the view toward the part, over six frames.
+    const float dx = centre.x > area.XMax() ? -1.0f : (centre.x < area.XMin() ? 1.0f : 0.0f);
+    const float dy = centre.y > area.YMax() ? -1.0f : (centre.y < area.YMin() ? 1.0f : 0.0f);
+    swipeAt_ = area.Center();
+    swipeStep_ = Engine::Vector2(dx * area.width, dy * area.height) * (0.5f / 6);
+    swipeSteps_ = 6;
+    swiped_ = true;
+    Input::InjectTouchDown(kFinger, swipeAt_);
+    return false;
+}
+
+bool AutoPlayer::Swipe() {
+    if (swipeSteps_ <= 0) return false;
+    swipeAt_ = swipeAt_ + swipeStep_;
+    if (--swipeSteps_ > 0) {
+        Input::InjectTouchMove(kFinger, swipeAt_);
+    } else {
+        Input::InjectTouchUp(kFinger, swipeAt_);
+        waitFrames_ = kSettleFrames;
+    }
+    return true;
 }
 
 void AutoPlayer::Steer() {

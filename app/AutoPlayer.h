@@ -12,6 +12,7 @@
 // screen it takes continue after a win and repeat after a loss.
 
 #include <functional>
+#include <string>
 
 #include "engine/scene/GameObject.h"
 #include "engine/math/Random.h"
@@ -21,7 +22,8 @@ namespace Flarnow {
 
 class AutoPlayer {
 public:
-    explicit AutoPlayer(unsigned long seed = 1);
+    using Report = std::function<void(const std::string&)>;
+    explicit AutoPlayer(unsigned long seed = 1, Report report = nullptr);
     ~AutoPlayer();
     AutoPlayer(const AutoPlayer&) = delete;
     AutoPlayer& operator=(const AutoPlayer&) = delete;
@@ -37,10 +39,21 @@ private:
     bool TapObject(Engine::GameObject* target);
     bool TapMapLevel();
     bool PickPart();
+    /// Brings `item` into its scroll view first: false while it has to wait or swipe.
+    bool ScrolledIntoView(Engine::GameObject* item);
+    /// Goes on with a swipe in progress; false when there is none.
+    bool Swipe();
     void Steer();
     void ReleaseStick();
 
     std::function<bool()> holdUntil_;
+    Report report_;
+    Engine::Ref<Engine::GameObject> pick_;  // the part chosen for the current type
+    int swipeSteps_ = 0;                    // moves left in a swipe in progress
+    Engine::Vector2 swipeAt_, swipeStep_;
+    bool swiped_ = false;
+    const void* reportedMap_ = nullptr;     // the map and level of the last badge line
+    int reportedLevel_ = -1;                   // the strip was swiped for the current pick
     int systemId_ = 0;
     int waitFrames_ = 0;
     bool fingerDown_ = false;  // a tap in progress: release next frame

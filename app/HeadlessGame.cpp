@@ -411,7 +411,7 @@ void HeadlessGame::Play(Engine::Runtime& runtime) {
     // The advert policy, remote values and game events take their places in the lower layers.
     GamePlay::Monetization::InstallGameAdverts();
     SubscribeAdverts();
-    player_ = std::make_unique<AutoPlayer>(options_.seed);
+    player_ = std::make_unique<AutoPlayer>(options_.seed, [this](const std::string& text) { Line(text); });
     trackSystem_ = runtime.AddSystem(Engine::FramePhase::EndOfFrame, [this] { TrackFlight(); });
     if (options_.debugPanels) {
         debugPanels_ = std::make_unique<DebugPanelDriver>([this](const std::string& text) { Line(text); });

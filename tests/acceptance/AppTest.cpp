@@ -449,6 +449,14 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
         }
     }
     EXPECT_TRUE(reached && missed) << first.out << second.out;
+
+    // The build view's part strip was swiped to parts past its edge and snapped to them;
+    // each level was opened by a tap under the map badge that follows its miniature.
+    const std::string all = first.out + second.out;
+    EXPECT_FALSE(LinesWith(all, "autoplay: swiped the part strip; it snapped to part ").empty()) << all;
+    for (const char* level : {"level 1 ", "level 2 "})
+        EXPECT_FALSE(LinesWith(all, std::string("autoplay: taps ") + level + "under its map badge at (").empty())
+            << level << all;
     EXPECT_GE(places.size(), 2u) << "a good and a poor build finish differently";
 }
 

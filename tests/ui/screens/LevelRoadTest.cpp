@@ -21,7 +21,13 @@
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
+#include "ui/helpers/ScrollHelpers.h"
+#include "ui/helpers/Trackers.h"
+#include "ui/helpers/VisualEffects.h"
 #include "ui/screens/GameOverView.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
+#include "game_framework/cameras/InterfaceCameras.h"
 #include "ui/windows/Buttons.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
@@ -42,7 +48,8 @@ using Scenes::Flarnow::Scripts::Parts::PartsCollectionSO;
 using Scenes::Flarnow::Scripts::Parts::PartTypeSO;
 
 const std::string kUi = "LevelUI(Clone)/";
-const std::string kPart = kUi + "BuildView/Parts/Part0";
+const std::string kStrip = kUi + "BuildView/Parts/Scroll/Viewport/Content/";
+const std::string kPart = kStrip + "Part0";
 constexpr const char* kLoadFailed = "Something went wrong, did you load correct scene?";
 
 class LevelRoadTest : public ::testing::Test {
@@ -116,7 +123,7 @@ TEST_F(LevelRoadTest, BuildViewOffersEachTypeOnceAndStartsTheCountdownAfterTheLa
         EXPECT_EQ(UiDriver::Text(kUi + "BuildView/Header"), types[i]->nameLocalizationKey);
         EXPECT_TRUE(UiDriver::Find(typeItem + "/Selected")->activeSelf()) << "type " << i << " is the offered one";
         const auto templates = PartsCollectionSO::Instance()->GetTemplatesByType(types[i]);
-        EXPECT_EQ(UiDriver::IsVisible(kUi + "BuildView/Parts/Part1"), templates.size() > 1);
+        EXPECT_EQ(UiDriver::IsVisible(kStrip + "Part1"), templates.size() > 1);
         EXPECT_EQ(State(), GameState::BUILD);
         ASSERT_TRUE(ui.Tap(kPart));
         EXPECT_EQ(Placed(), i + 1) << "one part placed for type " << i;
@@ -179,6 +186,131 @@ TEST_F(LevelRoadTest, ResultsShowThePlaceAndTheStarsOfTheRunThenRepeatRebuilds) 
                   PartsCollectionSO::Instance()->Types().front()->nameLocalizationKey)
             << "the build view starts over at the first type";
     }
+}
+
+TEST_F(LevelRoadTest, ThePartStripSnapsToTheSwipedPartAndItsDotsFollowAndSteerIt) {
+    auto* helper = UiDriver::Find(kUi + "BuildView/Parts/Scroll")->GetComponent<GameCore::UI::ScrollRectHelper>();
+    auto* scroll = helper->scrollRect();
+    ASSERT_NE(helper, nullptr);
+    const auto templates =
+        PartsCollectionSO::Instance()->GetTemplatesByType(PartsCollectionSO::Instance()->Types().front());
+    ASSERT_EQ(templates.size(), 2u) << "the sample's first type has two parts";
+    EXPECT_EQ(helper->ItemsCount(), 2);
+    // One dot per shown part (the template dot stays hidden).
+    auto dots = UiDriver::Find(kUi + "BuildView/Parts/Dots")->GetComponentsInChildren<GameCore::UI::ScrollDotScript>();
+    ASSERT_EQ(dots.size(), 2u);
+    const auto viewport = [&] {
+        Engine::Vector3 c[4];
+        scroll->viewport->GetWorldCorners(c);
+        return Engine::Rect::MinMaxRect(c[0].x, c[0].y, c[2].x, c[2].y);
+    };
+    const auto inView = [&](const std::string& part) { return viewport().Contains(UiDriver::ScreenCenter(kStrip + part)); };
+    EXPECT_TRUE(inView("Part0"));
+    EXPECT_FALSE(inView("Part1")) << "the second part only peeks past the edge";
+    const auto settled = [&] { return !helper->isDrag && !helper->checkVelocity && !helper->canSnapp; };
+
+    // A fast swipe of a third of a part waits for the fling to slow, then snaps on to the next part.
+    const Engine::Vector2 centre = viewport().Center();
+    ui.Drag(centre, centre - Engine::Vector2(100, 0), 0.05f, 3);
+    EXPECT_TRUE(helper->checkVelocity) << "still flinging";
+    ASSERT_TRUE(StepUntil(settled));
+    EXPECT_EQ(helper->GetCurrentTargetIndex(), 1);
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1, 0.002);
+    EXPECT_TRUE(inView("Part1"));
+    EXPECT_FALSE(dots[0]->selectedContent->activeSelf());
+    EXPECT_TRUE(dots[1]->selectedContent->activeSelf());
+    EXPECT_EQ(Placed(), 0u) << "a swipe places nothing";
+
+    // A slow short drag back snaps at once, on to the part it moved toward.
+    ui.Drag(centre, centre + Engine::Vector2(60, 0), 1.0f, 20);
+    EXPECT_FALSE(helper->checkVelocity) << "slow enough: no wait";
+    ASSERT_TRUE(StepUntil(settled));
+    EXPECT_EQ(helper->GetCurrentTargetIndex(), 0);
+    EXPECT_TRUE(inView("Part0"));
+    EXPECT_TRUE(dots[0]->selectedContent->activeSelf());
+
+    // The second dot glides the strip over; the part in view then takes a tap.
+    {
+        Engine::Vector3 c[4];
+        static_cast<Engine::RectTransform*>(dots[1]->transform())->GetWorldCorners(c);
+        ui.Tap(Engine::Vector2((c[0] + c[2]) * 0.5f));
+    }
+    ASSERT_TRUE(StepUntil(settled));
+    EXPECT_EQ(helper->GetCurrentTargetIndex(), 1);
+    EXPECT_TRUE(inView("Part1"));
+    EXPECT_TRUE(dots[1]->selectedContent->activeSelf());
+    ASSERT_TRUE(ui.Tap(kStrip + "Part1"));
+    EXPECT_EQ(Placed(), 1u);
+}
+
+TEST_F(LevelRoadTest, TheLevelScreensCarryTheirInterfaceEffects) {
+    // The build view's backdrop follows the game state; the offered type's glow pulses.
+    auto* backdrop = UiDriver::Find(kUi + "BuildView/Backdrop")->GetComponent<Engine::Image>();
+    EXPECT_NEAR(backdrop->color.a, 0.25f, 1e-4);
+    auto* glow = UiDriver::Find(kUi + "BuildView/Types/Type0/Selected")->GetComponent<Engine::Image>();
+    const Engine::Color before = glow->color;
+    world.StepSeconds(0.3);
+    EXPECT_NE(glow->color, before) << "the selected type pulses";
+    BuildAndLaunch();
+    EXPECT_NEAR(backdrop->color.a, 0, 1e-4) << "dimmed away once the countdown began";
+
+    // The results' buttons fade in and take no tap until they are shown.
+    FinishRun(1);
+    const int restarts = Count(GameState::BUILD);
+    ASSERT_TRUE(ui.Tap(kUi + "Results/Repeat"));
+    world.StepSeconds(0.6);
+    ASSERT_EQ(Count(GameState::BUILD), restarts + 1);
+    BuildAndLaunch();
+    Game::LevelBase::instance()->StopLevel();
+    LevelStatistics::PlayerPlace = 1;
+    ASSERT_TRUE(StepUntil([] { return State() == GameState::GAME_OVER; }));
+    world.Step(2);
+    auto* delayed = UiDriver::Find(kUi + "Results/Repeat")->GetComponent<GameCore::UI::DelayedUIElement>();
+    EXPECT_TRUE(delayed->isAnimating) << "the buttons fade in with the results";
+    EXPECT_FALSE(UiDriver::IsInteractable(kUi + "Results/Repeat"));
+    ui.Tap(kUi + "Results/Repeat");
+    world.Step();
+    EXPECT_EQ(Count(GameState::BUILD), restarts + 1) << "a tap before they are shown does nothing";
+    world.StepSeconds(0.9);
+    EXPECT_TRUE(UiDriver::IsInteractable(kUi + "Results/Repeat"));
+    auto* pulse = UiDriver::Find(kUi + "Results/Continue/Glow")->GetComponent<Engine::Image>();
+    const Engine::Color shown = pulse->color;
+    world.StepSeconds(0.3);
+    EXPECT_NE(pulse->color, shown) << "the glow behind continue pulses";
+}
+
+TEST(MapBadgeTest, EachLevelsBadgeFollowsItsMiniatureThroughTheMapCameraAndATapThereOpensTheLevel) {
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    UiDriver ui;
+    GameController::Instance();
+    Engine::SceneManager::LoadScene("MainMenu");
+    world.Step(3);
+    const auto* badge = UiDriver::Find("MapBadges/Miniature1")->GetComponent<GameCore::UI::WorldPositionHelper>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isInited && badge->isStarted) << "started by its object's enabling";
+    Engine::Camera* camera = badge->camera3D.Get();
+    ASSERT_NE(camera, nullptr);
+    const auto expected = [&] {
+        return GameCore::UI::WorldPositionHelper::WorldToCanvasPosition(badge->canvas2D.Get(), camera,
+                                                                        badge->targetObject3D->position());
+    };
+    const auto at = [&] { return badge->rectTrans->anchoredPosition(); };
+    EXPECT_NEAR(at().x, expected().x, 0.5f);
+    EXPECT_NEAR(at().y, expected().y, 0.5f);
+
+    // The map camera slides: the badge stays over its miniature.
+    const Engine::Vector2 before = at();
+    camera->transform()->SetPosition(camera->transform()->position() + Engine::Vector3(0, 0, 4));
+    world.Step();
+    EXPECT_NE(at(), before);
+    EXPECT_NEAR(at().x, expected().x, 0.5f);
+    EXPECT_NEAR(at().y, expected().y, 0.5f);
+
+    // The badge takes no tap itself: a tap at its centre reaches the miniature under it.
+    ui.Tap(UiDriver::ScreenCenter("MapBadges/Miniature1"));
+    for (int frame = 0; frame < 600 && Engine::SceneManager::GetActiveScene().name() != "World1_Level1"; ++frame)
+        world.Step();
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "World1_Level1");
 }
 
 class SceneSwitchRoadTest : public LevelRoadTest {
