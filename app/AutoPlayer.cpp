@@ -15,6 +15,7 @@
 #include "game_framework/GameController.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "gameplay/progression/WorldsConfigs.h"
+#include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
 #include "ui/helpers/ScrollHelpers.h"
 #include "ui/helpers/Trackers.h"
@@ -122,6 +123,10 @@ void AutoPlayer::Tick() {
     switch (state) {
         case GameState::BUILD:
             PickPart();
+            return;
+        case GameState::CRATE:  // tap the crate open
+            TapObject(FirstPressable<Scenes::Flarnow::Scripts::Crates::CrateTap>(
+                [](Scenes::Flarnow::Scripts::Crates::CrateTap*) { return true; }));
             return;
         case GameState::GAME_OVER:
             if (Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics::IsPlayerWon())

@@ -9,7 +9,8 @@
 // it has unlocked (any offered part while none of the type is unlocked), drawn
 // from its own random sequence (the --seed). In flight it holds the stick
 // forward and changes how far now and then, as a thumb does. On the results
-// screen it takes continue after a win and repeat after a loss.
+// screen it takes continue after a win and repeat after a loss; a crate it
+// taps until it opens.
 
 #include <functional>
 #include <string>

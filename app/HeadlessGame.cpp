@@ -34,6 +34,7 @@
 #include "game_framework/toolbox/Currency.h"
 #include "gameplay/GameplayTypes.h"
 #include "gameplay/progression/LevelChunks.h"
+#include "ui/map/Crates.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "gameplay/progression/WorldsConfigs.h"
 #include "engine/physics/Rigidbody.h"
@@ -76,6 +77,8 @@ HeadlessGame::HeadlessGame(Options options, std::ostream& out, std::ostream& err
 HeadlessGame::~HeadlessGame() {
     Shutdown();
     if (logListener_) Engine::Debug::RemoveListener(logListener_);
+    Scenes::Flarnow::Scripts::Crates::CratesController::CrateCompleted.RemoveKey(
+        Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
     GamePlay::Monetization::UninstallGameAdverts();
 }
 
@@ -175,6 +178,16 @@ void HeadlessGame::Subscribe() {
         ++levelsCompleted_;
         Line("level completed: " + level.sceneName);
     });
+    Scenes::Flarnow::Scripts::Crates::CratesController::CrateCompleted.Add(Engine::Delegate<void()>::Keyed(this, nullptr, [this] {
+        auto* crates = Scenes::Flarnow::Scripts::Crates::CratesController::Instance();
+        const auto* rewards = crates ? crates->CurrentRewards() : nullptr;
+        int coins = 0, parts = 0;
+        for (const auto& reward : rewards ? *rewards : std::vector<Scenes::Flarnow::Scripts::Crates::Reward>{}) {
+            if (reward.currencyNode) coins += reward.currencyAmount;
+            if (reward.part) ++parts;
+        }
+        Line("crates opened: +" + std::to_string(coins) + " coins" + (parts ? ", " + std::to_string(parts) + " parts" : ""));
+    }));
     World::ProgressionEvents::WorldComplete().Add([this](World::WorldConfig& world) {
         worldCompleted_ = true;
         Line("world completed: " + world.Name());

@@ -16,7 +16,8 @@ void RegisterJoystickTypes() {
         using Engine::KeyCode;
         std::vector<std::pair<std::string, KeyCode>> keys = {
             {"None", KeyCode::None}, {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space},
-            {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},   {"Backspace", KeyCode::Backspace}};
+            {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},   {"Backspace", KeyCode::Backspace},
+            {"Slash", KeyCode::Slash}};
         const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         for (int i = 0; i < 26; ++i)
             keys.emplace_back(std::string(1, letters[i]), static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i));

@@ -276,12 +276,9 @@ std::optional<Engine::Vector3> LevelChunksController::VehiclePosition() {
 
 float LevelChunksController::RunProgress() {
     if (!runOn || !goal) return 0;
-    const Engine::Vector3 target = goal->transform()->position();
-    const float full = Engine::Vector3::Distance(runStart, target);
     std::optional<Engine::Vector3> at = VehiclePosition();
-    if (!at || !(full > 0)) return 0;
-    const float progress = 1.0f - Engine::Vector3::Distance(*at, target) / full;
-    return progress < 0 ? 0.0f : (progress > 1 ? 1.0f : progress);
+    if (!at) return 0;
+    return LevelStatistics::CourseProgress(runStart, goal->transform()->position(), *at);
 }
 
 void LevelChunksController::OnLevelReset() {
@@ -299,6 +296,8 @@ void LevelChunksController::OnLevelStop() {
     // The stop at the start of a restart ends no run: it writes no place.
     if (runOn && !(level && level->IsRestarting())) {
         LevelStatistics::GoalReached = goalReached;
+        LevelChunk* current = ChunksCount() > 0 ? GetCurrentChunk() : nullptr;
+        LevelStatistics::ScoreBeforeRun = current && current->settings ? current->settings->Score() : 0;
         LevelStatistics::Progress = goalReached ? 1.0f : RunProgress();
         LevelStatistics::PlayerPlace = LevelStatistics::PlaceFor(goalReached, LevelStatistics::Progress);
         LevelChunk* chunk = ChunksCount() > 0 ? GetCurrentChunk() : nullptr;
@@ -316,6 +315,7 @@ int LevelStatistics::CollectedCoins = 0;
 int LevelStatistics::PlayerPlace = 0;
 float LevelStatistics::Progress = 0;
 bool LevelStatistics::GoalReached = false;
+int LevelStatistics::ScoreBeforeRun = 0;
 bool LevelStatistics::consumed = false;
 
 int LevelStatistics::PlaceFor(bool goalReached, float progress) {
@@ -323,6 +323,20 @@ int LevelStatistics::PlaceFor(bool goalReached, float progress) {
     if (progress >= 2.0f / 3.0f) return 2;
     if (progress >= 1.0f / 3.0f) return 3;
     return 0;
+}
+
+float LevelStatistics::CourseProgress(const Engine::Vector3& start, const Engine::Vector3& goal,
+                                      const Engine::Vector3& at) {
+    // A vehicle that went past the goal along the ground (over it, or beside
+    // it) has no way left to go: it covered the whole way without touching it.
+    const Engine::Vector3 way(goal.x - start.x, 0, goal.z - start.z);
+    const Engine::Vector3 covered(at.x - start.x, 0, at.z - start.z);
+    const float wayLength = way.SqrMagnitude();
+    if (wayLength > 1e-4f && Engine::Vector3::Dot(covered, way) >= wayLength) return 1.0f;
+    const float full = Engine::Vector3::Distance(start, goal);
+    if (!(full > 0)) return 0;
+    const float progress = 1.0f - Engine::Vector3::Distance(at, goal) / full;
+    return progress > 0 ? (progress < 1 ? progress : 1.0f) : 0.0f;
 }
 
 float LevelStatistics::RaceTime() {

@@ -8,7 +8,8 @@
 // place comes from play: reaching the chunk's goal (its MetaTrigger raising
 // onCompleted during GAMEPLAY) gives place 1; otherwise the progress toward the
 // goal when the run stops (1 - remaining distance / full distance from the
-// build site to the goal, clamped to [0, 1]) gives place 2 from 2/3 on, 3 from
+// build site to the goal, clamped to [0, 1]; none remains once the vehicle is
+// past the goal along the ground) gives place 2 from 2/3 on, 3 from
 // 1/3 on, and 0 (lost) below. The chunk keeps its best place under asset name
 // + "_place" (a lost run writes nothing, nor does the stop at the start of a
 // restart). Passes over all levels are counted under "totalChunkCompleteCount";
@@ -193,10 +194,16 @@ public:
     /// and whether it reached the goal.
     static float Progress;
     static bool GoalReached;
+    /// The star score the chunk had stored before the last run's place was kept.
+    static int ScoreBeforeRun;
 
     /// The finishing place of a run: 1 when it reached the goal, else 2 from a
     /// progress of 2/3 on, 3 from 1/3 on, 0 (lost) below.
     static int PlaceFor(bool goalReached, float progress);
+    /// Progress in [0, 1] from `start` toward `goal` of a vehicle at `at`:
+    /// 1 - remaining distance / full distance, where a vehicle that has gone
+    /// past the goal along the ground (over or beside it) has none remaining.
+    static float CourseProgress(const Engine::Vector3& start, const Engine::Vector3& goal, const Engine::Vector3& at);
 
     /// Seconds of the current (or last) run of the scene's level runner.
     static float RaceTime();

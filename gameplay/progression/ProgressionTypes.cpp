@@ -114,8 +114,15 @@ void RegisterPickUpTypes() {
 }
 
 void LinkLevelFlow() {
+    // After a run, the crates collected on the road open first (while their
+    // level is still loaded), then a new part is presented.
     Game::LevelFlow::PresentNewPart = [](std::function<void()> done) {
-        Scenes::Flarnow::Scripts::Crates::RewardGiver::GiveRandomPart(std::move(done));
+        using namespace Scenes::Flarnow::Scripts::Crates;
+        if (!CratesDepot::IsAnyCrate()) {
+            RewardGiver::GiveRandomPart(std::move(done));
+            return;
+        }
+        CratesDepot::GiveAllToPlayer([done = std::move(done)]() mutable { RewardGiver::GiveRandomPart(std::move(done)); });
     };
     using namespace Scenes::Flarnow::Scripts::World;
     Game::LevelFlow::CompleteLevel = [] {

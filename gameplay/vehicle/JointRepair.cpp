@@ -1,5 +1,6 @@
 #include "gameplay/vehicle/JointRepair.h"
 
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -112,6 +113,10 @@ void CarRescue::StateChanged(GameState state, const GameCore::StateArgs&) {
         for (auto* setup : site->GetComponentsInChildren<JointBreakPartSetup>(true)) jointsObjects.emplace_back(setup);
 }
 
+void CarRescue::Update() {
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Slash)) Rescue();
+}
+
 void CarRescue::Rescue() { StartCoroutine(RescueRoutine()); }
 
 Engine::Routine CarRescue::RescueRoutine() {
@@ -138,6 +143,10 @@ void RescuePlayerCar::OnInit() {
     for (auto* body : holder->gameObject()->GetComponentsInChildren<Engine::Rigidbody>(true)) allRB.emplace_back(body);
     Base* site = Base::Instance();
     mainPath = site ? site->mainPath.Get() : nullptr;
+}
+
+void RescuePlayerCar::Update() {
+    if (Engine::Input::GetKeyDown(Engine::KeyCode::Slash)) Rescue();
 }
 
 void RescuePlayerCar::Rescue() {

@@ -87,6 +87,8 @@ public:
     void OnInit() override;
     void OnEnable() override;
     void OnDisable() override;
+    /// The slash key (/) rescues.
+    void Update() override;
 
 private:
     void StateChanged(GameCore::GameState state, const GameCore::StateArgs& args);
@@ -116,6 +118,8 @@ public:
     const std::vector<Engine::Ref<Engine::Rigidbody>>& AllBodies() const { return allRB; }
 
     void OnInit() override;
+    /// The slash key (/) rescues.
+    void Update() override;
 
 private:
     Engine::Routine RescueRoutine();

@@ -8,6 +8,7 @@
 #include "game_framework/GameController.h"
 #include "game_framework/sound/Sounds.h"
 #include "game_framework/toolbox/Singletons.h"
+#include "ui/map/CratesView.h"
 #include "ui/windows/Canvases.h"
 
 namespace Scenes::Flarnow::Scripts::Crates {
@@ -173,9 +174,35 @@ void InstallCratesOpening() {
         }
         static const int key = 0;
         auto pending = std::make_shared<std::function<void()>>(std::move(done));
-        CratesController::CrateCompleted.Add(Engine::Delegate<void()>::Keyed(&key, nullptr, [pending] {
+        Engine::Ref<CratesController> owner(controller);
+        CratesController::CrateCompleted.Add(Engine::Delegate<void()>::Keyed(&key, nullptr, [pending, owner, rewards] {
             CratesController::CrateCompleted.RemoveKey(Engine::DelegateKey::Make(&key, static_cast<const void*>(nullptr)));
-            if (auto call = std::exchange(*pending, nullptr)) call();
+            // The crate is open: it goes, and the reward window lists what it held
+            // until the player confirms.
+            if (owner) owner->HideAll();
+            GameCore::UI::WindowConfig* window = owner ? owner->cratesWindow.Get() : nullptr;
+            auto* view = window ? dynamic_cast<UI::CratesView::CratesView*>(window->GetWindow()) : nullptr;
+            auto call = std::exchange(*pending, nullptr);
+            if (!view) {
+                if (call) call();
+                return;
+            }
+            window->Show();
+            // What follows may show this same window again (the new part): it
+            // goes on once the window has hidden after the confirm.
+            Engine::Ref<GameCore::UI::WindowConfig> shown(window);
+            view->ShowConfirmation(rewards, [shown, call = std::move(call)]() mutable {
+                if (!shown) {
+                    if (call) call();
+                    return;
+                }
+                static const int hiddenKey = 0;
+                auto next = std::make_shared<std::function<void()>>(std::move(call));
+                shown->Hidden.Add(Engine::Delegate<void()>::Keyed(&hiddenKey, nullptr, [shown, next] {
+                    if (shown) shown->Hidden.RemoveKey(Engine::DelegateKey::Make(&hiddenKey, static_cast<const void*>(nullptr)));
+                    if (auto go = std::exchange(*next, nullptr)) go();
+                }));
+            });
         }));
         controller->Show(CratesController::CrateType::Rare, rewards);
     });

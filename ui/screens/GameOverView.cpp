@@ -19,13 +19,6 @@ using Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics;
 namespace {
 bool IsWinningPlace(int place) { return place >= 1 && place <= 3; }
 
-/// The stored score of the level's current chunk (0 without chunks).
-int StoredChunkScore() {
-    LevelChunksController* chunks = LevelChunksController::Instance();
-    if (!chunks || !chunks->IsAnyChunk()) return 0;
-    auto* chunk = chunks->GetCurrentChunk();
-    return chunk && chunk->settings ? chunk->settings->Score() : 0;
-}
 }  // namespace
 
 // ---- buttons ----
@@ -99,7 +92,8 @@ void GameOverViewStars::OnDestroy() { sequence.Kill(); }
 void GameOverViewStars::DrawStars() {
     sequence.Kill();
     sequence = Engine::Tweens::NewSequence();
-    storedScore = StoredChunkScore();
+    // The score the chunk held before this run: the run has already stored its place.
+    storedScore = LevelStatistics::ScoreBeforeRun;
     runScore = LevelStatistics::Score();
     for (int i = 0; i < static_cast<int>(stars.size()); ++i) {
         Star& star = stars[i];

@@ -81,7 +81,8 @@ public:
     /// of its full star.
     void CacheParticles();
 
-    /// Star i is shown at once when i is below the chunk's stored score.
+    /// Star i is shown at once when i is below the score the chunk had stored
+    /// before the run (LevelStatistics::ScoreBeforeRun).
     bool ShouldBeCompleted(int starIndex) const { return starIndex < storedScore; }
     /// Star i flies in when the run earned it and the chunk had not stored it.
     bool ShouldBeAnimated(int starIndex) const { return starIndex >= storedScore && starIndex < runScore; }

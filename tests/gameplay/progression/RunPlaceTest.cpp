@@ -114,7 +114,37 @@ TEST_P(RunProgressTest, TheProgressWhenTheRunStopsGivesThePlace) {
 INSTANTIATE_TEST_SUITE_P(Progress, RunProgressTest,
                          ::testing::Values(ProgressCase{27, 0.9f, 2}, ProgressCase{15, 0.5f, 3},
                                            ProgressCase{6, 0.2f, 0}, ProgressCase{-6, 0.0f, 0},
-                                           ProgressCase{42, 0.6f, 3}));
+                                           ProgressCase{42, 1.0f, 2}));
+
+TEST(CourseProgressTest, TheRemainingDistanceIsNoneOnceTheVehicleIsPastTheGoal) {
+    struct Case {
+        Vector3 start, goal, at;
+        float progress;
+    };
+    const Case cases[] = {
+        {{0, 2, 0}, {0, 0, 30}, {0, 2, 0}, 0.0f},
+        {{0, 2, 0}, {0, 0, 30}, {0, 9, 15}, 0.4182f},     // straight-line distance before the goal
+        {{0, 2, 0}, {0, 0, 30}, {0, -20, 28}, 0.3315f},   // down in a pit just short of it
+        {{0, 2, 0}, {0, 0, 30}, {0, 40, 30}, 1.0f},       // high above the goal
+        {{0, 2, 0}, {0, 0, 30}, {0, 1, 157}, 1.0f},       // far past it
+        {{0, 2, 0}, {0, 0, 30}, {9, 0, 33}, 1.0f},        // past it, beside it
+        {{0, 2, 0}, {0, 0, 30}, {0, 0, -5}, 0.0f},        // behind the site
+        {{0, 2, 0}, {0, 0, 30}, {12, 0, 24}, 0.5538f},    // off to the side
+        {{10, 0, 10}, {40, 0, 50}, {25, 3, 30}, 0.4964f}, // a course at an angle
+        {{0, 0, 0}, {0, 20, 0}, {0, 15, 0}, 0.75f},       // a goal straight above the site
+        {{0, 0, 0}, {0, 0, 0}, {0, 5, 0}, 0.0f},          // no way at all
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(LevelStatistics::CourseProgress(c.start, c.goal, c.at), c.progress, 1e-3)
+            << "at " << c.at.x << "," << c.at.y << "," << c.at.z;
+}
+
+TEST_F(RunPlaceTest, TheScoreStoredBeforeTheRunIsKeptForTheResults) {
+    PlayerPrefs::SetInt("A1_C0_place", 3);
+    RunTo(5, /*reachGoal=*/true);
+    EXPECT_EQ(StoredPlace(), 1);
+    EXPECT_EQ(LevelStatistics::ScoreBeforeRun, 1) << "a third place was stored before this run";
+}
 
 TEST_F(RunPlaceTest, ReachingTheGoalInPlayGivesFirstPlaceWhereverTheRunEnds) {
     RunTo(5, /*reachGoal=*/true);

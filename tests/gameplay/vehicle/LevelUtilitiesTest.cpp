@@ -313,7 +313,11 @@ TEST_F(LevelUtilitiesTest, ThePlayerRescueLandsOnThePathOneMetreAboveAndStopsThe
     EXPECT_EQ(Child("Car/Rescuer")->transform()->position(), (Vector3{60, 2, 9}));
     world.StepSeconds(0.3);
     EXPECT_FALSE(rescue->IsRescuing());
-    rescue->Rescue();
+    // The player asks with the slash key.
+    Engine::Input::InjectKeyDown(Engine::KeyCode::Slash);
+    world.Step();
+    Engine::Input::InjectKeyUp(Engine::KeyCode::Slash);
+    world.Step();
     EXPECT_NEAR(Child("Car/Rescuer")->transform()->position().z, 0, 1e-3f);
     EXPECT_NEAR(Child("Car/Rescuer")->transform()->position().y, 3, 1e-3f);
 }

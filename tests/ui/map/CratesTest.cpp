@@ -9,7 +9,9 @@
 #include "game_framework/toolbox/Currency.h"
 #include "engine/scene/GameObject.h"
 #include "gameplay/progression/Collectables.h"
+#include "engine/testing/UiDriver.h"
 #include "ui/map/Crates.h"
+#include "ui/map/CratesView.h"
 
 namespace {
 
@@ -139,18 +141,39 @@ TEST(SampleCratesTest, TheShippedTemplateOpensACollectedCrateAndCreditsItsCoins)
     CratesDepot::Add(crate);
     const int before = coins.currencyNode->Value();
     int opened = 0;
+    Engine::UiDriver ui;
     CratesDepot::GiveAllToPlayer([&] { ++opened; });
     world.StepSeconds(0.5);
     EXPECT_EQ(GameCore::GameController::Instance().CurrentGameState(), GameCore::GameState::CRATE);
     Crate* rare = controller->GetCrate(CratesController::CrateType::Rare);
     EXPECT_TRUE(rare->gameObject()->activeInHierarchy()) << "the crate is up, its container shown";
-    for (int tap = 0; tap < 3; ++tap) controller->Tap();
-    rare->OnAnimationCompleted();  // the opening animation's end event
+
+    // The player taps the screen: two shakes, the third tap opens it; the
+    // opening animation lands the crate and ends by giving its rewards.
+    const std::string tapArea = "CratesController(Clone)/Container/TapArea/Button";
+    ASSERT_NE(Engine::UiDriver::Find(tapArea), nullptr);
+    for (int tap = 0; tap < 3; ++tap) {
+        EXPECT_TRUE(ui.Tap(tapArea)) << "tap " << tap;
+        world.StepSeconds(0.1);
+    }
+    EXPECT_EQ(rare->TapCount(), 2);
+    world.StepSeconds(1.2);
+    EXPECT_EQ(coins.currencyNode->Value(), before + 100) << "credited once, at the end of the opening";
+    EXPECT_FALSE(rare->gameObject()->activeInHierarchy()) << "the opened crate goes";
+    EXPECT_EQ(GameCore::GameController::Instance().CurrentGameState(), GameCore::GameState::TAP_TO_PLAY);
+
+    // The reward window lists what the crate held until the player confirms.
+    auto* view = dynamic_cast<UI::CratesView::CratesView*>(controller->cratesWindow->GetWindow());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->CanClose());
+    EXPECT_EQ(view->TotalCoinsReward(), 100);
+    EXPECT_EQ(opened, 0) << "the road goes on after the confirm";
+    view->Confirm();
+    world.StepSeconds(0.5);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(coins.currencyNode->Value(), before + 100);
     EXPECT_FALSE(CratesDepot::IsAnyCrate());
     EXPECT_FALSE(collected->activeSelf()) << "given for good";
-    EXPECT_EQ(GameCore::GameController::Instance().CurrentGameState(), GameCore::GameState::TAP_TO_PLAY);
     EXPECT_EQ(world.log().Count(Engine::LogType::Error), 0u);
 }
 

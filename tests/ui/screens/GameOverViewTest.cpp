@@ -48,20 +48,33 @@ protected:
     }
 };
 
-TEST_F(GameOverViewStarsTest, RunScoreDecidesWhichStarsFlyIn) {
-    // Without chunks the stored score is 0: every star the run earned flies in.
-    const std::pair<int, int> cases[] = {{1, 3}, {2, 2}, {3, 1}, {0, 0}, {5, 0}};
-    for (auto [place, earned] : cases) {
-        LevelStatistics::PlayerPlace = place;
+TEST_F(GameOverViewStarsTest, StarsStoredBeforeTheRunShowAndOnlyTheNewlyEarnedOnesFlyIn) {
+    // The run has already stored its place when the view opens: the view reads
+    // the score the chunk had before the run.
+    struct Case {
+        int scoreBefore, place, shown, flying;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 3}, {0, 2, 0, 2}, {0, 3, 0, 1}, {0, 0, 0, 0}, {0, 5, 0, 0},
+        {1, 1, 1, 2},  // a third place before, a win now: two new stars
+        {2, 3, 2, 0},  // a worse run than before earns nothing new
+        {3, 1, 3, 0},  // the chunk had all three
+        {2, 0, 2, 0},  // a lost run keeps the stored stars on show
+    };
+    for (const Case& c : cases) {
+        LevelStatistics::ScoreBeforeRun = c.scoreBefore;
+        LevelStatistics::PlayerPlace = c.place;
         GameOverViewStars* view = MakeStars();
         view->gameObject()->SetActive(true);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_FALSE(view->ShouldBeCompleted(i));
-            EXPECT_EQ(view->ShouldBeAnimated(i), i < earned) << "place " << place << " star " << i;
-            EXPECT_EQ(view->stars[i].fullStar->gameObject()->activeSelf(), i < earned) << "place " << place;
+            const bool shown = i < c.shown, flying = i >= c.shown && i < c.shown + c.flying;
+            EXPECT_EQ(view->ShouldBeCompleted(i), shown) << "before " << c.scoreBefore << " place " << c.place << " star " << i;
+            EXPECT_EQ(view->ShouldBeAnimated(i), flying) << "before " << c.scoreBefore << " place " << c.place << " star " << i;
+            EXPECT_EQ(view->stars[i].fullStar->gameObject()->activeSelf(), shown || flying);
         }
     }
     LevelStatistics::PlayerPlace = 0;
+    LevelStatistics::ScoreBeforeRun = 0;
 }
 
 TEST_F(GameOverViewStarsTest, EachStarFindsTheSparklesBesideItAndPlaysThemWhenItHasFlownIn) {
