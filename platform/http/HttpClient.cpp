@@ -151,46 +151,65 @@ void HttpTransfer::Cancel() {
 
 bool HttpTransfer::Finished() const { return state_ && state_->finished; }
 
-HttpClient::HttpClient(HttpClientOptions options)
-    : options_(std::move(options)), alive_(std::make_shared<std::atomic<bool>>(true)) {
+struct HttpClient::Shared {
+    HttpClientOptions options;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    std::vector<std::shared_ptr<detail::TransferState>> running;
+    bool stopping = false;
+};
+
+HttpClient::HttpClient(HttpClientOptions options) : shared_(std::make_shared<Shared>()) {
     GlobalInit();
-    if (!options_.dispatcher) options_.dispatcher = EngineDispatcher();
-    options_.workers = std::max(1, options_.workers);
+    shared_->options = std::move(options);
+    if (!shared_->options.dispatcher) shared_->options.dispatcher = EngineDispatcher();
+    shared_->options.workers = std::max(1, shared_->options.workers);
 }
 
 HttpClient::~HttpClient() {
-    *alive_ = false;
+    *shared_->alive = false;
+    std::vector<std::thread> workers;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        for (auto& job : queue_) job.state->cancelled = true;
-        for (auto& state : running_) state->cancelled = true;
-        queue_.clear();
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        for (auto& job : shared_->queue) job.state->cancelled = true;
+        for (auto& state : shared_->running) state->cancelled = true;
+        shared_->queue.clear();
+        workers.swap(workers_);
     }
-    wake_.notify_all();
-    for (auto& worker : workers_) worker.join();
+    shared_->wake.notify_all();
+    for (auto& worker : workers) {
+        // Destroyed from inside one of its own workers: that one ends its loop by itself.
+        if (worker.get_id() == std::this_thread::get_id()) worker.detach();
+        else worker.join();
+    }
 }
+
+const HttpClientOptions& HttpClient::Options() const { return shared_->options; }
 
 HttpTransfer HttpClient::Send(HttpRequest request, Completion completion) {
     auto state = std::make_shared<detail::TransferState>();
-    if (options_.journal) {
+    const HttpClientOptions& options = shared_->options;
+    if (options.journal) {
         bool post = request.method == HttpMethod::Post;
-        options_.journal->Record("HttpClient", post ? "POST" : "GET",
+        options.journal->Record("HttpClient", post ? "POST" : "GET",
                                  post ? nlohmann::json::array({request.url, request.body})
                                       : nlohmann::json::array({request.url}));
     }
     // A refused address goes through a worker as well (Perform refuses it before
     // any I/O), so that no dispatcher ever sees a completion inside Send.
     {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            queue_.push_back(Job{std::move(request), std::move(completion), state});
-            if (workers_.size() < static_cast<size_t>(options_.workers) &&
-                queue_.size() + running_.size() > workers_.size())
-                workers_.emplace_back([this] { WorkerLoop(); });
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->stopping) {
+            shared_->queue.push_back(Job{std::move(request), std::move(completion), state});
+            if (workers_.size() < static_cast<size_t>(options.workers) &&
+                shared_->queue.size() + shared_->running.size() > workers_.size())
+                workers_.emplace_back([shared = shared_] { WorkerLoop(shared); });
         }
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
     return HttpTransfer(state);
 }
 
@@ -208,20 +227,20 @@ HttpResponse HttpClient::SendBlocking(const HttpRequest& request) {
     };
     thread_local ThreadHandle handle;
     detail::TransferState state;
-    return Perform(handle.curl, request, &state);
+    return Perform(shared_->options, handle.curl, request, &state);
 }
 
-void HttpClient::WorkerLoop() {
+void HttpClient::WorkerLoop(const std::shared_ptr<Shared>& shared) {
     CURL* curl = curl_easy_init();
     for (;;) {
         Job job;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) break;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            running_.push_back(job.state);
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping || !shared->queue.empty(); });
+            if (shared->stopping) break;
+            job = std::move(shared->queue.front());
+            shared->queue.pop_front();
+            shared->running.push_back(job.state);
         }
         HttpResponse response;
         if (job.state->cancelled) {
@@ -229,29 +248,30 @@ void HttpClient::WorkerLoop() {
             response.error = "the transfer was cancelled";
             response.url = job.request.url;
         } else {
-            response = Perform(curl, job.request, job.state.get());
+            response = Perform(shared->options, curl, job.request, job.state.get());
         }
         bool stopping;
         {
-            std::lock_guard lock(mutex_);
-            running_.erase(std::find(running_.begin(), running_.end(), job.state));
-            stopping = stopping_;
+            std::lock_guard lock(shared->mutex);
+            shared->running.erase(std::find(shared->running.begin(), shared->running.end(), job.state));
+            stopping = shared->stopping;
         }
         job.state->finished = true;
-        if (!stopping) Deliver(std::move(job.completion), std::move(response));
+        if (!stopping) Deliver(*shared, std::move(job.completion), std::move(response));
     }
     curl_easy_cleanup(curl);
 }
 
-void HttpClient::Deliver(Completion completion, HttpResponse response) {
+void HttpClient::Deliver(Shared& shared, Completion completion, HttpResponse response) {
     if (!completion) return;
-    auto alive = alive_;
-    options_.dispatcher([alive, completion = std::move(completion), response = std::move(response)] {
+    auto alive = shared.alive;
+    shared.options.dispatcher([alive, completion = std::move(completion), response = std::move(response)] {
         if (*alive) completion(response);
     });
 }
 
-HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detail::TransferState* state) {
+HttpResponse HttpClient::Perform(const HttpClientOptions& options, void* handle, const HttpRequest& request,
+                                 detail::TransferState* state) {
     HttpResponse response;
     response.url = request.url;
     if (!IsHttpUrl(request.url)) {
@@ -266,7 +286,7 @@ HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detai
         return response;
     }
     curl_easy_reset(curl);
-    const HttpTimeouts& limits = request.timeouts ? *request.timeouts : options_.timeouts;
+    const HttpTimeouts& limits = request.timeouts ? *request.timeouts : options.timeouts;
     TransferContext ctx;
     ctx.curl = curl;
     ctx.request = &request;
@@ -277,14 +297,14 @@ HttpResponse HttpClient::Perform(void* handle, const HttpRequest& request, detai
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options_.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, limits.connect.count())));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, limits.total.count())));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.lowSpeedBytes));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(1, limits.lowSpeedTime.count())));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ctx);

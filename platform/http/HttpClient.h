@@ -79,7 +79,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    const HttpClientOptions& Options() const { return options_; }
+    const HttpClientOptions& Options() const;
 
     /// Queues the request; `completion` runs on the main thread with the response.
     HttpTransfer Send(HttpRequest request, Completion completion);
@@ -95,18 +95,18 @@ private:
         Completion completion;
         std::shared_ptr<detail::TransferState> state;
     };
-    void WorkerLoop();
-    HttpResponse Perform(void* curl, const HttpRequest& request, detail::TransferState* state);
-    void Deliver(Completion completion, HttpResponse response);
+    /// What the workers share with the client. Each worker holds it too, so a
+    /// client destroyed from one of its own workers (a completion dropped there
+    /// held the last owner of the client) leaves that worker a live state to
+    /// finish its loop on.
+    struct Shared;
+    static void WorkerLoop(const std::shared_ptr<Shared>& shared);
+    static HttpResponse Perform(const HttpClientOptions& options, void* curl, const HttpRequest& request,
+                                detail::TransferState* state);
+    static void Deliver(Shared& shared, Completion completion, HttpResponse response);
 
-    HttpClientOptions options_;
-    std::shared_ptr<std::atomic<bool>> alive_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> queue_;
-    std::vector<std::shared_ptr<detail::TransferState>> running_;
-    std::vector<std::thread> workers_;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;
+    std::vector<std::thread> workers_;  ///< guarded by the shared mutex
 };
 
 }  // namespace Platform

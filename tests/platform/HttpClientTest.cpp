@@ -379,3 +379,37 @@ TEST_F(Http, DestroyedClientCancelsItsTransfersAndNeverCompletesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Platform;
+
+TEST_F(Http, AClientWhoseLastOwnerDiesOnItsOwnWorkerShutsDownCleanly) {
+    // A completion dropped on a worker (no main thread to hand it to) may hold
+    // the last owner of the client: the client then ends on that very worker.
+    server.server().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    server.Start();
+    std::atomic<bool> ended{false};
+    {
+        HttpClientOptions options;
+        options.dispatcher = [](std::function<void()>) {};  // drops every completion on the worker
+        auto client = std::make_shared<HttpClient>(options);
+        struct Owner {
+            Owner(std::shared_ptr<HttpClient> c, std::atomic<bool>* e) : client(std::move(c)), ended(e) {}
+            std::shared_ptr<HttpClient> client;
+            std::atomic<bool>* ended;
+            ~Owner() {
+                client.reset();  // the client's destructor, on its own worker
+                *ended = true;
+            }
+        };
+        auto owner = std::make_shared<Owner>(client, &ended);
+        client->Send(HttpRequest::Get(server.Url("/x")), [owner](const HttpResponse&) {});
+        owner.reset();
+        client.reset();  // only the queued completion owns the client now
+    }
+    EXPECT_TRUE(h.StepUntilReal([&] { return ended.load(); }, 10)) << "the client was destroyed on its worker";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the detached worker leaves its loop
+}
+
+}  // namespace
