@@ -1,6 +1,12 @@
 #include "ads_sdk/SdkTypes.h"
 
-#include "ads_sdk/Ads/StandInAdverts.h"
+#include "ads_sdk/Ads/AdImpressionTracker.h"
+#include "ads_sdk/Ads/BannerMechanism.h"
+#include "ads_sdk/Ads/HuaweiAdsService.h"
+#include "ads_sdk/Ads/InterstitialMechanism.h"
+#include "ads_sdk/Ads/IronSourceProvider.h"
+#include "ads_sdk/Ads/MoPubProvider.h"
+#include "ads_sdk/Ads/RewardedMechanism.h"
 #include "ads_sdk/Attribution/AppsFlyerProvider.h"
 #include "ads_sdk/Firebase/FirebaseBinding.h"
 #include "ads_sdk/Firebase/FirebaseManager.h"
@@ -76,12 +82,29 @@ void RegisterSdkTypes() {
             "OnTokenFetchSucceeded");
     TypeRegistry::Class<WhitelistMechanism>("Tollane.Quilbo.WhitelistMechanism").Base<Engine::MonoBehaviour>();
     TypeRegistry::Class<DeviceRegionMechanism>("Tollane.Quilbo.DeviceRegionMechanism").Base<Engine::MonoBehaviour>();
-    TypeRegistry::Class<StandInInterstitialMechanism>("Tollane.Quilbo.StandInInterstitialMechanism")
-        .Base<Engine::MonoBehaviour>();
-    TypeRegistry::Class<StandInRewardedMechanism>("Tollane.Quilbo.StandInRewardedMechanism").Base<Engine::MonoBehaviour>();
-    TypeRegistry::Class<StandInBannerMechanism>("Tollane.Quilbo.StandInBannerMechanism").Base<Engine::MonoBehaviour>();
-    TypeRegistry::Class<StandInAdsProvider>("Tollane.Quilbo.StandInAdsProvider").Base<Engine::MonoBehaviour>();
-
+    TypeRegistry::Class<InterstitialMechanism>("Tollane.Quilbo.InterstitialMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<RewardedMechanism>("Tollane.Quilbo.RewardedMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<BannerMechanism>("BannerMechanism").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<AdImpressionTracker>("Tollane.Quilbo.AdImpressionTracker").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<MoPubProvider>("Tollane.Quilbo.MoPubProvider").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<IronSourceProvider>("Tollane.Quilbo.IronSourceProvider").Base<Engine::MonoBehaviour>();
+    TypeRegistry::Class<HuaweiAdsService>("Tollane.Quilbo.HuaweiAdsService")
+        .Base<Engine::MonoBehaviour>()
+        .Method<&HuaweiAdsService::OnInterstitialLoaded>("OnInterstitialLoaded")
+        .Method<&HuaweiAdsService::OnInterstitialFailedToLoad>("OnInterstitialFailedToLoad")
+        .Method<&HuaweiAdsService::OnInterstitialShown>("OnInterstitialShown")
+        .Method<&HuaweiAdsService::OnInterstitialFailedToShow>("OnInterstitialFailedToShow")
+        .Method<&HuaweiAdsService::OnInterstitialClosed>("OnInterstitialClosed")
+        .Method<&HuaweiAdsService::OnInterstitialClicked>("OnInterstitialClicked")
+        .Method<&HuaweiAdsService::OnRewardedLoaded>("OnRewardedLoaded")
+        .Method<&HuaweiAdsService::OnRewardedFailedToLoad>("OnRewardedFailedToLoad")
+        .Method<&HuaweiAdsService::OnRewardedShown>("OnRewardedShown")
+        .Method<&HuaweiAdsService::OnRewarded>("OnRewarded")
+        .Method<&HuaweiAdsService::OnRewardedClosed>("OnRewardedClosed")
+        .Method<&HuaweiAdsService::OnRewardedFailedToShow>("OnRewardedFailedToShow")
+        .Method<&HuaweiAdsService::OnBannerLoaded>("OnBannerLoaded")
+        .Method<&HuaweiAdsService::OnBannerFailedToLoad>("OnBannerFailedToLoad")
+        .Method<&HuaweiAdsService::OnBannerClicked>("OnBannerClicked");
     auto& onReset = Engine::Runtime::OnReset();
     onReset.RemoveKey(Engine::DelegateKey::Make(&kResetTag, &kResetTag));
     onReset.Add(Engine::Delegate<void()>::Keyed(&kResetTag, &kResetTag, [] { ResetSdkState(); }));

@@ -289,7 +289,17 @@ void HeadlessGame::StartCore() {
 void HeadlessGame::StartSdk() {
     using Tollane::Quilbo::QBSDK;
     if (QBSDK::Existing()) return;
+    Tollane::Quilbo::SetAdvertFactories(Tollane::Quilbo::AdvertImplementations());
     QBSDK::InitializationStartEvent.Add([this] { Line("sdk: the advert provider starts"); });
+    // One line per advert shown, failed, rewarded or closed.
+    QBSDK::InterstitialDisplayEvent.Add([this] { Line("advert: interstitial shown"); });
+    QBSDK::InterstitialCloseEvent.Add([this] { Line("advert: interstitial closed"); });
+    QBSDK::InterstitialFailEvent.Add([this] { Line("advert: interstitial failed"); });
+    QBSDK::VideoDisplayEvent.Add([this] { Line("advert: rewarded video shown"); });
+    QBSDK::VideoSuccessEvent.Add([this] { Line("advert: rewarded video rewarded"); });
+    QBSDK::VideoCancelEvent.Add([this] { Line("advert: rewarded video closed without the reward"); });
+    QBSDK::VideoFailEvent.Add([this] { Line("advert: rewarded video failed"); });
+    QBSDK::BannerDisplayEvent.Add([this] { Line("advert: banner shown"); });
     QBSDK::StartQBSDK();
     if (QBSDK::Existing()) Line("sdk started");
 }

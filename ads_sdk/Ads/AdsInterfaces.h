@@ -5,9 +5,9 @@
 // named after it ("InterstitialMechanism", "RewardedMechanism",
 // "BannerMechanism", "MoPubProvider", "IronSourceProvider", "HuaweiAdsService")
 // through the factories below; the advert layer installs its own factories
-// at start-up (SetAdvertFactories), and until then stand-ins serve: mechanisms
-// that have no advert (a show fails one frame later) and a provider that only
-// records what it was given.
+// at start-up (SetAdvertFactories); a member left empty uses the real
+// implementation of ads_sdk/Ads (InterstitialMechanism, RewardedMechanism,
+// BannerMechanism, MoPubProvider, IronSourceProvider, HuaweiAdsService).
 //
 //   Tollane::Quilbo::SetAdvertFactories({
 //       .interstitial = [](Engine::GameObject& o) { return o.AddComponent<InterstitialMechanism>(); },
@@ -33,17 +33,57 @@ enum class AdType { interstitial = 0, rewarded = 1, banner = 2 };
 /// "interstitial", "rewarded", "banner".
 std::string ToString(AdType type);
 
-/// One advert network behind the three placement mechanisms.
+/// One advert network behind the three placement mechanisms. It keeps one
+/// interstitial and one rewarded video loaded (load failures retry with a
+/// growing real-time wait), shows the banner at the bottom of the screen and
+/// reports every outcome on the events below, never inside the call that
+/// caused it. Queries start a load when they answer false.
 class IAdsProvider {
 public:
     virtual ~IAdsProvider() = default;
+
+    // ---- events ----
+    Engine::Event<> AdFailEvent;  ///< an interstitial show failed or was refused
+    Engine::Event<> EndOfAdEvent;  ///< the interstitial closed
+    Engine::Event<> InterstitialCachedSuccessfulEvent;
+    Engine::Event<> InterstitialCachedFailEvent;
+    Engine::Event<const std::string&> InterstitialDisplayEvent;  ///< placement
+    Engine::Event<> InterstitialClickedEvent;
+    Engine::Event<> GetInterstitialRequestEvent;  ///< an interstitial load starts
+    Engine::Event<> VideoCachedSuccessfulEvent;
+    Engine::Event<> VideoCachedFailEvent;
+    Engine::Event<const std::string&> VideoDisplayEvent;  ///< placement
+    Engine::Event<> VideoSuccessEvent;  ///< closed with the reward (1 s after the close)
+    Engine::Event<const std::string&> VideoFailEvent;  ///< placement
+    Engine::Event<> VideoCaneceledEvent;  ///< closed without the reward (1 s after the close)
+    Engine::Event<> VideoClickEvent;
+    Engine::Event<> GetVideoRequestEvent;  ///< a video show starts
+    Engine::Event<> BannerShowEvent;  ///< the network put its banner on screen
+    Engine::Event<> BannerHideEvent;
+    Engine::Event<> BannerIsNotShownEvent;  ///< a banner load failed
+    Engine::Event<const std::string&> ClickOnBannerEvent;  ///< network name
+
+    // ---- operations ----
+    /// Starts the network with its ids (per network: MoPub the rewarded, interstitial and
+    /// banner ad units; IronSource the app key); `autoCacheInterstitial` false leaves
+    /// interstitial caching to the game.
+    virtual void Initialize(const std::vector<std::string>& ids, bool autoCacheInterstitial) = 0;
     /// Personalised adverts allowed or not; may be called again when the consent changes.
     virtual void SetConsent(bool consent) = 0;
-    /// Starts the network with its ids; `autoCacheInterstitial` false leaves interstitial caching to the game.
-    virtual void Initialize(const std::vector<std::string>& ids, bool autoCacheInterstitial) = 0;
     virtual void StartCachingInterstitial() = 0;
-    /// Raised when the network put a banner on screen.
-    virtual Engine::Event<>& BannerShownEvent() = 0;
+    virtual bool IsInterstitialReady(const std::string& placement) = 0;
+    /// Shows the interstitial; a show that cannot happen raises AdFailEvent one frame later.
+    virtual void ShowAdWithLocation(const std::string& placement) = 0;
+    virtual bool IsVideoAvailable(const std::string& placement) = 0;
+    /// A rewarded video is on screen.
+    virtual bool IsVideoShowed() = 0;
+    /// Shows the video; without one, VideoFailEvent(placement) one frame later.
+    virtual void ShowVideo(const std::string& placement) = 0;
+    virtual void ShowBanner() = 0;
+    virtual void HideBanner() = 0;
+
+    /// Raised when the network put a banner on screen (BannerShowEvent).
+    Engine::Event<>& BannerShownEvent() { return BannerShowEvent; }
 };
 
 class IInterstitialMechanism {
@@ -106,9 +146,11 @@ struct AdvertFactories {
     std::function<IAdsProvider*(Engine::GameObject&, AdsProviderKind)> provider;
 };
 
-/// Installs the advert layer's factories; an empty member keeps the stand-in for that piece.
+/// The advert layer's own mechanisms and providers.
+AdvertFactories AdvertImplementations();
+/// Installs the advert layer's factories; an empty member keeps the real implementation of that piece.
 void SetAdvertFactories(AdvertFactories factories);
-/// The factories in use (stand-ins where none was installed).
+/// The factories in use (the real implementations where none was installed).
 AdvertFactories CurrentAdvertFactories();
 
 }  // namespace Tollane::Quilbo

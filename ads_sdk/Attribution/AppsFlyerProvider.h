@@ -73,6 +73,10 @@ public:
     virtual void Report(const std::string&) {
         if (!enabled) return;
     }
+    /// The lifetime advert revenue (USD); returns at once while disabled.
+    virtual void UpdateConversionValue(float) {
+        if (!enabled) return;
+    }
 };
 
 class MidCoreConversionReporter final : public ConversionReporter {};

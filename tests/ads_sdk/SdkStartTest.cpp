@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
-#include "ads_sdk/Ads/StandInAdverts.h"
+#include "ads_sdk/Ads/HuaweiAdsService.h"
+#include "ads_sdk/Ads/IronSourceProvider.h"
+#include "ads_sdk/Ads/MoPubProvider.h"
 #include "ads_sdk/Attribution/AppsFlyerProvider.h"
 #include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
 #include "ads_sdk/QBSDK.h"
@@ -125,7 +128,26 @@ protected:
     std::shared_ptr<Pelmark::Privacy::IConsentService> Consent() {
         return Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>();
     }
-    StandInAdsProvider* Provider() { return dynamic_cast<StandInAdsProvider*>(sdk->provider()); }
+    /// What the start-up handed the provider, as the provider journals it.
+    struct Handover {
+        std::vector<bool> consents;  ///< every SetConsent, in order
+        std::vector<std::string> ids;
+        AdsProviderKind kind = AdsProviderKind::IronSource;
+    };
+    std::optional<Handover> Provider() {
+        IAdsProvider* provider = sdk->provider();
+        if (!provider) return std::nullopt;
+        Handover handover;
+        if (dynamic_cast<MoPubProvider*>(provider)) handover.kind = AdsProviderKind::MoPub;
+        else if (dynamic_cast<HuaweiAdsService*>(provider)) handover.kind = AdsProviderKind::Huawei;
+        else if (!dynamic_cast<IronSourceProvider*>(provider)) return std::nullopt;
+        for (const auto& entry : h.journal().Entries()) {
+            if (entry.target != kProvider) continue;
+            if (entry.method == "SetConsent") handover.consents.push_back(entry.args.at(1).get<bool>());
+            if (entry.method == "Initialize") handover.ids = entry.args.at(1).at("ids").get<std::vector<std::string>>();
+        }
+        return handover;
+    }
     /// Index of the first journal entry of `target` (and `method`), or -1.
     long First(const std::string& target, const std::string& method = {}) {
         auto entries = h.journal().Entries();
@@ -171,7 +193,7 @@ TEST_F(SdkStart, GrantedFirstLaunchSendsTheConsentFirstThenAttributionRemoteConf
     EXPECT_EQ(h.fakes().analytics.userProperties["ad_network"], "organic");
     EXPECT_EQ(Engine::PlayerPrefs::GetString(AppsFlyerProvider::kAdSourceKey), "organic");
     EXPECT_EQ(h.fakes().attribution.additionalData["mediation"], "IS");
-    ASSERT_NE(Provider(), nullptr);
+    ASSERT_TRUE(Provider().has_value());
     EXPECT_EQ(Provider()->consents, std::vector<bool>{true});
     EXPECT_EQ(Provider()->ids, (std::vector<std::string>{"is-key"}));
     EXPECT_EQ(h.fakes().socialSdk.dataProcessingOptions, std::vector<std::string>{});
@@ -193,7 +215,7 @@ TEST_F(SdkStart, DeniedAnalyticsStartsNoAttributionAndAdvertsDoNotWaitForConvers
     EXPECT_EQ(h.fakes().crashReporting.collectionEnabled, false);
     EXPECT_EQ(h.fakes().analytics.userProperties["ad_network"], "unknown");
     EXPECT_GE(First(kRemote, "initialize"), 0);
-    ASSERT_NE(Provider(), nullptr);
+    ASSERT_TRUE(Provider().has_value());
     EXPECT_EQ(Provider()->consents, std::vector<bool>{true});  // the privacy policy was granted
 }
 
@@ -240,8 +262,8 @@ TEST_F(SdkStart, TheProviderFollowsTheStoreBuildThenTheMediation) {
         Start(settings);
         Engine::Application::SetIdentity(c.identifier, "1.0", "Flarnow");
         ASSERT_TRUE(h.StepUntil([&] { return QBSDK::InitializationComplete(); }, 120));
-        ASSERT_NE(Provider(), nullptr);
-        EXPECT_EQ(Provider()->kind(), c.kind);
+        ASSERT_TRUE(Provider().has_value());
+        EXPECT_EQ(Provider()->kind, c.kind);
         EXPECT_EQ(Provider()->ids, c.ids);
         EXPECT_NE(Engine::GameObject::Find(ProviderObjectName(c.kind)), nullptr);
         Engine::Application::SetIdentity("com.tollane.flarnow", "1.0", "Flarnow");
@@ -397,6 +419,7 @@ TEST_F(SdkStart, ParametersPreferANonEmptyRemoteValueAndResumeRaisesOnlyAfterAPa
 }
 
 TEST_F(SdkStart, ShowingARewardedVideoWithoutOneReportsTheFailureOneFrameLater) {
+    beforeStart = [](Platform::DeviceFakes& fakes) { fakes.ironSource.rewardedFill = false; };
     Start();
     int failed = 0;
     QBSDK::VideoFailEvent.Add([&] { ++failed; });

@@ -1,0 +1,130 @@
+#include "ads_sdk/Ads/InterstitialMechanism.h"
+
+#include "ads_sdk/Ads/BannerMechanism.h"
+#include "ads_sdk/Ads/CrossPromoAds.h"
+#include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
+#include "ads_sdk/QBSDK.h"
+#include "engine/core/Debug.h"
+
+namespace Tollane::Quilbo {
+namespace {
+const char kTag = 0;
+}
+
+void InterstitialMechanism::Initialize() {
+    GetConfiguration();
+    auto& fetched = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
+    fetched.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
+    fetched.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { GetConfiguration(); }));
+}
+
+void InterstitialMechanism::GetConfiguration() {
+    const std::string text = QBSDK::GetParameter("OstrelInterstitialInterval");
+    if (text.empty()) return;
+    cpInterstitialInterval_ = ParseInt32Setting(text).value_or(-1);
+    if (cpInterstitialInterval_ > 0 && !cpInterstitial_) LoadCpInterstitial();
+}
+
+void InterstitialMechanism::SetProvider(IAdsProvider* provider) {
+    if (adsProvider_ || !provider) return;
+    adsProvider_ = provider;
+    provider->EndOfAdEvent.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] {
+        RestoreBanner();
+        CloseEvent.Invoke();
+    }));
+    provider->InterstitialClickedEvent.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { ClickEvent.Invoke(); }));
+    provider->InterstitialDisplayEvent.Add(Engine::Delegate<void(const std::string&)>::Keyed(
+        this, &kTag, [this](const std::string& placement) { DisplayEvent.Invoke(placement); }));
+    provider->AdFailEvent.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { FailEvent.Invoke(); }));
+}
+
+void InterstitialMechanism::OnDestroy() {
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
+    if (cpInterstitial_) ReleaseCpInterstitial();
+    if (auto* p = adsProvider_) {
+        p->EndOfAdEvent.RemoveTarget(this);
+        p->InterstitialClickedEvent.RemoveTarget(this);
+        p->InterstitialDisplayEvent.RemoveTarget(this);
+        p->AdFailEvent.RemoveTarget(this);
+    }
+}
+
+void InterstitialMechanism::StartCachingInterstitial() {
+    if (adsProvider_) adsProvider_->StartCachingInterstitial();
+}
+
+void InterstitialMechanism::RestoreBanner() {
+    if (!showBannerAgain_) return;
+    showBannerAgain_ = false;
+    if (auto* banner = BannerMechanism::Instance()) banner->ShowBanner();
+}
+
+void InterstitialMechanism::LoadCpInterstitial() {
+    if (cpInterstitialInterval_ < 0) return;
+    auto ad = GetCrossPromoAd(Pelmark::CrossPromo::AdUnit::Interstitial);
+    if (!ad) return;
+    cpInterstitial_ = ad;
+    ad->Clicked().Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { ClickEvent.Invoke(); }));
+    ad->Shown().Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] {
+        if (BannerMechanism::BannerOnScreen()) {
+            if (auto* banner = BannerMechanism::Instance()) banner->HideBanner(true);
+            showBannerAgain_ = true;
+        }
+        DisplayEvent.Invoke(lastPlacement_);
+    }));
+    ad->Hidden().Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] {
+        StartCoroutine(NextFrameThen([this] {
+            ReleaseCpInterstitial();
+            RestoreBanner();
+            CloseEvent.Invoke();
+        }));
+    }));
+    ad->ShowFailed().Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] {
+        StartCoroutine(NextFrameThen([this] {
+            ReleaseCpInterstitial();
+            FailEvent.Invoke();
+        }));
+    }));
+}
+
+void InterstitialMechanism::ReleaseCpInterstitial() {
+    auto ad = std::move(cpInterstitial_);
+    cpInterstitial_.reset();
+    if (!ad) return;
+    ad->Clicked().RemoveTarget(this);
+    ad->Shown().RemoveTarget(this);
+    ad->Hidden().RemoveTarget(this);
+    ad->ShowFailed().RemoveTarget(this);
+    ad->Destroy();
+}
+
+bool InterstitialMechanism::IsCpInterstitalReady() {
+    if (!cpInterstitial_) LoadCpInterstitial();
+    return cpInterstitial_ != nullptr;
+}
+
+bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
+    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) return true;
+    return IsCpInterstitalReady();
+}
+
+void InterstitialMechanism::ShowCp() {
+    normalAdsCounter_ = 0;
+    Engine::Debug::Log("[Ads] interstitial: a cross-promotion advert for " + lastPlacement_);
+    cpInterstitial_->Show();
+}
+
+void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
+    lastPlacement_ = placement;
+    if (cpInterstitialInterval_ > 0 && normalAdsCounter_ + 1 >= cpInterstitialInterval_ && IsCpInterstitalReady())
+        return ShowCp();
+    if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) {
+        ++normalAdsCounter_;
+        adsProvider_->ShowAdWithLocation(placement);
+        return;
+    }
+    if (cpInterstitialInterval_ >= 0 && IsCpInterstitalReady()) return ShowCp();
+    StartCoroutine(NextFrameThen([this] { FailEvent.Invoke(); }));
+}
+
+}  // namespace Tollane::Quilbo
