@@ -291,15 +291,6 @@ void HeadlessGame::StartSdk() {
     if (QBSDK::Existing()) return;
     Tollane::Quilbo::SetAdvertFactories(Tollane::Quilbo::AdvertImplementations());
     QBSDK::InitializationStartEvent.Add([this] { Line("sdk: the advert provider starts"); });
-    // One line per advert shown, failed, rewarded or closed.
-    QBSDK::InterstitialDisplayEvent.Add([this] { Line("advert: interstitial shown"); });
-    QBSDK::InterstitialCloseEvent.Add([this] { Line("advert: interstitial closed"); });
-    QBSDK::InterstitialFailEvent.Add([this] { Line("advert: interstitial failed"); });
-    QBSDK::VideoDisplayEvent.Add([this] { Line("advert: rewarded video shown"); });
-    QBSDK::VideoSuccessEvent.Add([this] { Line("advert: rewarded video rewarded"); });
-    QBSDK::VideoCancelEvent.Add([this] { Line("advert: rewarded video closed without the reward"); });
-    QBSDK::VideoFailEvent.Add([this] { Line("advert: rewarded video failed"); });
-    QBSDK::BannerDisplayEvent.Add([this] { Line("advert: banner shown"); });
     QBSDK::StartQBSDK();
     if (QBSDK::Existing()) Line("sdk started");
 }
@@ -354,7 +345,7 @@ void HeadlessGame::SubscribeAdverts() {
     auto line = [this, key](Engine::Event<>& event, const void* tag, std::string text) {
         event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text); }));
     };
-    static const char tags[7] = {};
+    static const char tags[8] = {};
     line(QBSDK::InterstitialDisplayEvent, &tags[0], "advert: interstitial shown");
     line(QBSDK::InterstitialCloseEvent, &tags[1], "advert: interstitial closed");
     line(QBSDK::InterstitialFailEvent, &tags[2], "advert: no interstitial to show");
@@ -362,6 +353,7 @@ void HeadlessGame::SubscribeAdverts() {
     line(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched");
     line(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled");
     line(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show");
+    line(QBSDK::VideoDisplayEvent, &tags[7], "advert: rewarded video shown");
 }
 
 bool HeadlessGame::Done() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads_sdk/Ads/AdsInterfaces.h"
+#include "cross_promotion/Ads.h"
 #include "cross_promotion/CrossPromoService.h"
 #include "cross_promotion/Interfaces.h"
 #include "platform/device/Device.h"
@@ -59,15 +60,16 @@ public:
 /// A cross-promotion advert of unit T: Show raises Shown a frame later and
 /// Hidden (or ShowFailed) a frame after that; a rewarded one grants its reward as told.
 template <typename T>
-class ScriptedAd final : public T, public std::enable_shared_from_this<ScriptedAd<T>> {
+class ScriptedAd final : public T {
 public:
+    ScriptedAd() : T("scripted-" + std::to_string(++serial), "", "", Pelmark::CrossPromo::DisplayedAdInfo{}) {}
     bool fail = false, grant = true, autoHide = true;
     int shows = 0, hides = 0;
     bool destroyed = false;
 
     void Show() override {
         ++shows;
-        std::weak_ptr<ScriptedAd> self = this->shared_from_this();
+        std::weak_ptr<ScriptedAd> self = std::dynamic_pointer_cast<ScriptedAd>(this->shared_from_this());
         Later(1, [self] {
             auto ad = self.lock();
             if (!ad || ad->destroyed) return;
@@ -80,13 +82,14 @@ public:
         });
     }
     void HideNow() {
-        if constexpr (std::is_base_of_v<Pelmark::CrossPromo::Rewarded, T>) this->SetGrantReward(grant);
-        this->Hidden().Invoke();
+        if constexpr (std::is_same_v<T, Pelmark::CrossPromo::Rewarded>) this->HideWithResult(grant);
+        else this->Hidden().Invoke();
     }
-    void Click() override { this->Clicked().Invoke(); }
     void Hide() override { ++hides; }
     void Destroy() override { destroyed = true; }
-    void Impress() override {}
+
+private:
+    static inline int serial = 0;
 };
 
 /// One unit's controller: hands out `available` adverts (-1: without end).
@@ -109,7 +112,7 @@ public:
             case AdUnit::Banner: ad = Make<Banner>(); break;
             case AdUnit::Interstitial: ad = Make<Interstitial>(); break;
             case AdUnit::Rewarded: ad = Make<Rewarded>(); break;
-            case AdUnit::EmbeddedSquare: ad = Make<EmbeddedSquare>(); break;
+            case AdUnit::EmbeddedSquare: return nullptr;
         }
         handedOut.push_back(ad);
         return ad;
