@@ -19,9 +19,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core_services/CoreTypes.h"
 #include "core_services/Initialization/Core.h"
+#include "core_services/Initialization/ServiceTypes.h"
 #include "cross_promotion/Assets/AssetsDownloadManager.h"
 #include "cross_promotion/Controllers/AdQueue.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/Debug.h"
 #include "engine/testing/TestWorld.h"
 
@@ -183,4 +186,14 @@ BENCHMARK(BM_PrefetchWithCurlAlone)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The core's services as the game registers them (the asset service does the downloads).
+    Engine::RegisterTypes();
+    Pelmark::RegisterCoreTypes();
+    Pelmark::RegisterServiceTypes({});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "core_services/logging/Log.h"
@@ -18,99 +21,148 @@ class TreeBuilder {
 public:
     using Leaf = PropertyTree::Leaf;
     using Branch = PropertyTree::Branch;
+    using Slot = PropertyTree::Slot;
 
-    /// Members gathered for one open object or array. Small ones are collected
-    /// here and moved into the tree once, at their final size, when the object
-    /// closes; past kScanLimit members they move into the tree early and go on
-    /// there, where the tree's key index finds repeated keys.
+    /// Members gathered for one open object or array; they move into the tree
+    /// once, at their final size, when it closes. Repeated keys are found by a
+    /// scan while there are few members, then through a hashed index of the
+    /// members' positions. The lists and the index are kept from object to
+    /// object (one set per depth), so they stop growing after the first objects.
     struct Members {
         std::vector<Leaf> leaves;
         std::vector<Branch> branches;
-        bool inTree = false;
+        std::vector<Slot> index;  // empty until needed; same layout as the tree's own index
+        std::size_t indexed = 0;  // members in the index
     };
 
     /// Adds a member; true when its key was already taken (the new one replaces it).
     /// `key` is moved from unless it was taken.
-    static bool AddLeaf(PropertyTree& tree, Members& m, bool checkKey, std::string& key, std::string value,
-                        JsonObjectType type) {
-        if (m.inTree) {
-            if (checkKey && Taken(tree, key))
-                return tree.SetProperty(key, std::move(value), type);
-            tree.AppendLeaf(Leaf(std::move(key), std::move(value), type));
-            return false;
-        }
+    static bool AddLeaf(Members& m, bool checkKey, std::string& key, std::string value, JsonObjectType type) {
         if (checkKey) {
-            for (Leaf& l : m.leaves)
-                if (l.key_ == key) {
-                    l.value_ = std::move(value);
-                    l.type_ = type;
-                    return true;
-                }
-            for (auto b = m.branches.begin(); b != m.branches.end(); ++b)
-                if (b->key_ == key) {
-                    m.branches.erase(b);
-                    m.leaves.emplace_back(key, std::move(value), type);
-                    return true;
-                }
+            const Taken taken = Find(m, key);
+            if (taken.leaf) {
+                taken.leaf->value_ = std::move(value);
+                taken.leaf->type_ = type;
+                return true;
+            }
+            if (taken.branch) {
+                m.branches.erase(m.branches.begin() + (taken.branch - m.branches.data()));
+                DropIndex(m);
+                m.leaves.emplace_back(key, std::move(value), type);
+                return true;
+            }
+            m.leaves.emplace_back(std::move(key), std::move(value), type);
+            Indexed(m, taken.hash, static_cast<std::uint32_t>(m.leaves.size()));
+            return false;
         }
         m.leaves.emplace_back(std::move(key), std::move(value), type);
-        Spill(tree, m);
         return false;
     }
 
-    static bool AddBranch(PropertyTree& tree, Members& m, bool checkKey, std::string& key,
-                          std::shared_ptr<PropertyTree> child) {
-        if (m.inTree) {
-            if (checkKey && Taken(tree, key))
-                return tree.SetPropertyTree(key, std::move(child));
-            tree.AppendBranch(Branch(std::move(key), std::move(child)));
+    static bool AddBranch(Members& m, bool checkKey, std::string& key, std::shared_ptr<PropertyTree> child) {
+        if (checkKey) {
+            const Taken taken = Find(m, key);
+            if (taken.branch) {
+                taken.branch->tree_ = std::move(child);
+                return true;
+            }
+            if (taken.leaf) {
+                m.leaves.erase(m.leaves.begin() + (taken.leaf - m.leaves.data()));
+                DropIndex(m);
+                m.branches.emplace_back(key, std::move(child));
+                return true;
+            }
+            m.branches.emplace_back(std::move(key), std::move(child));
+            Indexed(m, taken.hash, static_cast<std::uint32_t>(m.branches.size()) | PropertyTree::kBranchBit);
             return false;
         }
-        if (checkKey) {
-            for (Branch& b : m.branches)
-                if (b.key_ == key) {
-                    b.tree_ = std::move(child);
-                    return true;
-                }
-            for (auto l = m.leaves.begin(); l != m.leaves.end(); ++l)
-                if (l->key_ == key) {
-                    m.leaves.erase(l);
-                    m.branches.emplace_back(key, std::move(child));
-                    return true;
-                }
-        }
         m.branches.emplace_back(std::move(key), std::move(child));
-        Spill(tree, m);
         return false;
     }
 
-    /// The object closed: its members go into the tree.
+    /// The object closed: its members go into the tree (whose own index is made
+    /// on its first look-up by key).
     static void Finish(PropertyTree& tree, Members& m) {
-        if (!m.inTree) {
-            Move(m.leaves, tree.leaves_, m.leaves.size());
-            Move(m.branches, tree.branches_, m.branches.size());
-        }
-        m.inTree = false;
+        Move(m.leaves, tree.leaves_);
+        Move(m.branches, tree.branches_);
+        DropIndex(m);
     }
 
 private:
-    static bool Taken(const PropertyTree& tree, const std::string& key) {
-        const PropertyTree::Found found = tree.FindOwn(key);
-        return found.leaf || found.branch;
+    struct Taken {
+        Leaf* leaf = nullptr;
+        Branch* branch = nullptr;
+        std::uint32_t hash = 0;  // of the key, when the index is in use
+    };
+
+    static Taken Find(Members& m, const std::string& key) {
+        const std::size_t count = m.leaves.size() + m.branches.size();
+        if (count < PropertyTree::kScanLimit && m.index.empty()) {
+            for (Leaf& l : m.leaves)
+                if (l.key_ == key) return {&l, nullptr, 0};
+            for (Branch& b : m.branches)
+                if (b.key_ == key) return {nullptr, &b, 0};
+            return {};
+        }
+        if (m.indexed != count) BuildIndex(m);
+        const std::uint32_t hash = PropertyTree::Hash(key);
+        const std::size_t mask = m.index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m.index[i];
+            if (slot.ref == 0) return {nullptr, nullptr, hash};
+            if (slot.hash != hash) continue;
+            const std::uint32_t at = (slot.ref & ~PropertyTree::kBranchBit) - 1;
+            if (slot.ref & PropertyTree::kBranchBit) {
+                if (m.branches[at].key_ == key) return {nullptr, &m.branches[at], hash};
+            } else if (m.leaves[at].key_ == key) {
+                return {&m.leaves[at], nullptr, hash};
+            }
+        }
     }
 
-    static void Spill(PropertyTree& tree, Members& m) {
+    /// Records the member just appended (when the index is in use).
+    static void Indexed(Members& m, std::uint32_t hash, std::uint32_t ref) {
+        if (m.index.empty()) return;
+        ++m.indexed;
+        if (m.indexed * 2 > m.index.size()) {
+            BuildIndex(m);
+            return;
+        }
+        Insert(m.index, hash, ref);
+    }
+
+    static void Insert(std::vector<Slot>& index, std::uint32_t hash, std::uint32_t ref) {
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+            if (index[i].ref == 0) {
+                index[i] = Slot{hash, ref};
+                return;
+            }
+    }
+
+    static void BuildIndex(Members& m) {
         const std::size_t count = m.leaves.size() + m.branches.size();
-        if (count <= PropertyTree::kScanLimit) return;
-        Move(m.leaves, tree.leaves_, 2 * m.leaves.size());
-        Move(m.branches, tree.branches_, 2 * m.branches.size());
-        m.inTree = true;
+        std::size_t capacity = 64;
+        while (capacity < count * 2 + 2) capacity *= 2;
+        m.index.assign(capacity, Slot{});
+        for (std::size_t i = 0; i < m.leaves.size(); ++i)
+            Insert(m.index, PropertyTree::Hash(m.leaves[i].key_), static_cast<std::uint32_t>(i + 1));
+        for (std::size_t i = 0; i < m.branches.size(); ++i)
+            Insert(m.index, PropertyTree::Hash(m.branches[i].key_),
+                   static_cast<std::uint32_t>(i + 1) | PropertyTree::kBranchBit);
+        m.indexed = count;
+    }
+
+    /// Positions moved: the index is made again when next needed.
+    static void DropIndex(Members& m) {
+        if (!m.index.empty()) m.index.clear();
+        m.indexed = 0;
     }
 
     template <typename T>
-    static void Move(std::vector<T>& from, std::vector<T>& to, std::size_t reserve) {
+    static void Move(std::vector<T>& from, std::vector<T>& to) {
         if (from.empty()) return;
-        to.reserve(reserve);
+        to.reserve(to.size() + from.size());
         for (T& item : from) to.push_back(std::move(item));
         from.clear();
     }
@@ -196,7 +248,7 @@ private:
     void AddLeaf(Frame& frame, std::string value, JsonObjectType type) {
         const bool sequential = frame.tree->HasSequentialLayout();
         std::string key = MemberKey(frame);
-        if (TreeBuilder::AddLeaf(*frame.tree, MembersOf(), !sequential, key, std::move(value), type))
+        if (TreeBuilder::AddLeaf(MembersOf(), !sequential, key, std::move(value), type))
             Duplicate(key);
         frame.state = State::AfterValue;
     }
@@ -277,7 +329,7 @@ private:
             const bool sequential = frame.tree->HasSequentialLayout();
             std::string key = MemberKey(frame);
             PropertyTree* raw = child.get();
-            if (TreeBuilder::AddBranch(*frame.tree, MembersOf(), !sequential, key, std::move(child))) Duplicate(key);
+            if (TreeBuilder::AddBranch(MembersOf(), !sequential, key, std::move(child))) Duplicate(key);
             frame.state = State::AfterValue;  // once the child closes
             ++pos_;
             Push(raw);
@@ -341,50 +393,74 @@ private:
         return unit;
     }
 
+    /// The first quote or backslash at or after `from`, or `end`: sixteen bytes at
+    /// a time with SSE2, else eight at a time in a word.
+    static const char* FindQuoteOrBackslash(const char* from, const char* end) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - from >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+            if (hits) return from + __builtin_ctz(static_cast<unsigned>(hits));
+            from += 16;
+        }
+#else
+        static_assert(std::endian::native == std::endian::little, "the word scan reads bytes low first");
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        while (end - from >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, from, 8);
+            const std::uint64_t q = w ^ ('"' * kOnes);
+            const std::uint64_t b = w ^ ('\\' * kOnes);
+            const std::uint64_t hit = ((q - kOnes) & ~q & kHigh) | ((b - kOnes) & ~b & kHigh);
+            // The lowest flagged byte is exact (a borrow only flags bytes above a true hit).
+            if (hit) return from + __builtin_ctzll(hit) / 8;
+            from += 8;
+        }
+#endif
+        while (from < end && *from != '"' && *from != '\\') ++from;
+        return from;
+    }
+
     /// The text of a quoted key or value; pos_ is just past the opening quote.
     std::string ReadQuoted() {
-        std::string out;
         const char* end = text_.data() + text_.size();
-        while (true) {
-            // The run up to the next quote or backslash, eight bytes at a time.
-            static_assert(std::endian::native == std::endian::little, "the word scan reads bytes low first");
-            const char* begin = text_.data() + pos_;
-            const char* stop = begin;
-            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-            while (end - stop >= 8) {
-                std::uint64_t w;
-                std::memcpy(&w, stop, 8);
-                const std::uint64_t q = w ^ ('"' * kOnes);
-                const std::uint64_t b = w ^ ('\\' * kOnes);
-                const std::uint64_t hit = ((q - kOnes) & ~q & kHigh) | ((b - kOnes) & ~b & kHigh);
-                if (hit) {
-                    // The lowest flagged byte is exact (a borrow only flags bytes above a true hit).
-                    stop += __builtin_ctzll(hit) / 8;
-                    break;
-                }
-                stop += 8;
+        const char* begin = text_.data() + pos_;
+        const char* stop = FindQuoteOrBackslash(begin, end);
+        if (stop < end && *stop == '"') {
+            // No escapes: the text as it stands, in one allocation.
+            pos_ = static_cast<std::size_t>(stop - text_.data()) + 1;
+            return std::string(begin, static_cast<std::size_t>(stop - begin));
+        }
+        // Escapes: decoded into the reused scratch buffer, then copied out at its final size.
+        scratch_.clear();
+        for (bool first = true;; first = false) {
+            if (!first) {
+                begin = text_.data() + pos_;
+                stop = FindQuoteOrBackslash(begin, end);
             }
-            while (stop < end && *stop != '"' && *stop != '\\') ++stop;
-            out.append(begin, static_cast<std::size_t>(stop - begin));
+            scratch_.append(begin, static_cast<std::size_t>(stop - begin));
             pos_ = static_cast<std::size_t>(stop - text_.data());
             if (pos_ >= text_.size()) UnexpectedEnd();
             if (text_[pos_] == '"') {
                 ++pos_;
-                return out;
+                return std::string(scratch_);
             }
             ++pos_;  // the backslash
             if (pos_ >= text_.size()) UnexpectedEnd();
             const char e = text_[pos_];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"': scratch_.push_back('"'); break;
+                case '\\': scratch_.push_back('\\'); break;
+                case '/': scratch_.push_back('/'); break;
+                case 'b': scratch_.push_back('\b'); break;
+                case 'f': scratch_.push_back('\f'); break;
+                case 'n': scratch_.push_back('\n'); break;
+                case 'r': scratch_.push_back('\r'); break;
+                case 't': scratch_.push_back('\t'); break;
                 case 'u': {
                     ++pos_;
                     char32_t unit = ReadHex4();
@@ -395,7 +471,7 @@ private:
                             pos_ += 2;
                             const char32_t low = ReadHex4();
                             if (low >= 0xDC00 && low <= 0xDFFF) {
-                                Utility::Utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                                Utility::Utf8::Append(scratch_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                                 continue;
                             }
                             pos_ = save;
@@ -404,7 +480,7 @@ private:
                     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                         unit = 0xFFFD;
                     }
-                    Utility::Utf8::Append(out, unit);
+                    Utility::Utf8::Append(scratch_, unit);
                     continue;
                 }
                 default: {
@@ -423,6 +499,7 @@ private:
     std::size_t pos_ = 0;
     std::vector<Frame> stack_;
     std::vector<TreeBuilder::Members> members_;  // by depth, reused from object to object
+    std::string scratch_;                        // a quoted text with escapes while it is decoded
 };
 
 /// The length of the tree's text when nothing needs escaping: the writer's first guess.

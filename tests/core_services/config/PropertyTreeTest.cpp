@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_services/config/PropertyTree.h"
 #include "core_services/logging/Exceptions.h"
 #include "core_services/serialization/Json.h"
@@ -155,6 +157,54 @@ TEST_F(PropertyTreeTest, LargeObjectsFindEveryKeyAfterAddsRemovesAndReplacements
     EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 0u);
     tree->AddProperty("k1", "taken");  // still refused through the index
     EXPECT_EQ(world_.log().Count(Engine::LogType::Error), 1u);
+}
+
+// The parser finds repeated keys of a large object through its own index while
+// the object is read: every kind of repeat, before and after the index grew and
+// after a repeat moved members, leaves the last value in the right place.
+TEST_F(PropertyTreeTest, RepeatedKeysOfALargeObjectAreFoundWhileItIsRead) {
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i) {
+        text += (i ? "," : "") + std::string("\"k") + std::to_string(i) + "\":";
+        text += i % 3 == 0 ? "{\"n\":" + std::to_string(i) + "}" : std::to_string(i);
+    }
+    // Repeats: leaf over leaf, branch over branch, leaf over branch, branch over
+    // leaf, then more new keys and a repeat of a key that moved.
+    text += R"(,"k1":"leaf again","k3":{"n":"branch again"},"k6":"now a leaf","k7":{"n":"now a branch"})";
+    for (int i = 300; i < 320; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(,"k6":"leaf once more","k8":"last"})";
+    auto tree = Parse(text.c_str());
+    EXPECT_EQ(world_.log().Count(Engine::LogType::Warning), 6u);
+
+    struct Case {
+        const char* key;
+        bool leaf;
+        const char* value;  // a leaf's value, or a branch's "n"
+    };
+    const Case cases[] = {{"k1", true, "leaf again"},   {"k3", false, "branch again"}, {"k6", true, "leaf once more"},
+                          {"k7", false, "now a branch"}, {"k8", true, "last"},          {"k0", false, "0"},
+                          {"k299", true, "299"},         {"k310", true, "310"}};
+    for (const Case& c : cases) {
+        if (c.leaf) {
+            ASSERT_NE(tree->FindLeaf(c.key), nullptr) << c.key;
+            EXPECT_EQ(tree->FindLeaf(c.key)->Value(), c.value) << c.key;
+            EXPECT_EQ(tree->FindBranch(c.key), nullptr) << c.key;
+        } else {
+            ASSERT_NE(tree->FindBranch(c.key), nullptr) << c.key;
+            EXPECT_EQ(tree->FindBranch(c.key)->FindLeaf("n")->Value(), c.value) << c.key;
+            EXPECT_EQ(tree->FindLeaf(c.key), nullptr) << c.key;
+        }
+    }
+    // 320 keys, each once; a replaced leaf keeps its place, a changed kind goes last among its kind.
+    EXPECT_EQ(tree->Leaves().size() + tree->Branches().size(), 320u);
+    EXPECT_EQ(tree->Leaves()[0].Key(), "k1");
+    const auto leaves = tree->Leaves();
+    const auto k300 = std::find_if(leaves.begin(), leaves.end(), [](const auto& l) { return l.Key() == "k300"; });
+    ASSERT_NE(k300, leaves.begin());
+    EXPECT_EQ((k300 - 1)->Key(), "k6");  // made a leaf before k300 came
+    EXPECT_EQ(leaves.back().Key(), "k319");
+    EXPECT_EQ(tree->Branches().back().Key(), "k7");
+    for (int i = 0; i < 320; ++i) EXPECT_TRUE(tree->ContainsKey("k" + std::to_string(i))) << i;
 }
 
 // Arrays keep no key map: members are found by the position their key names,
