@@ -33,6 +33,7 @@
 #include "game_framework/physics/LayerConfig.h"
 #include "game_framework/toolbox/Currency.h"
 #include "gameplay/GameplayTypes.h"
+#include "gameplay/progression/Achievements.h"
 #include "gameplay/progression/LevelChunks.h"
 #include "ui/map/Crates.h"
 #include "gameplay/progression/ProgressionLinks.h"
@@ -252,7 +253,18 @@ std::string HeadlessGame::RunLine() const {
            Fixed(peak_, 1) + " m, distance " + Fixed(std::sqrt(dx * dx + dz * dz), 1) + " m, progress " +
            Fixed(LevelStatistics::Progress, 2) + ", goal " + (LevelStatistics::GoalReached ? "reached" : "missed") +
            ", place " + std::to_string(LevelStatistics::PlayerPlace) + ", " +
-           std::to_string(LevelStatistics::CollectedCoins) + " coins, " + Seconds(LevelStatistics::RaceTime());
+           std::to_string(LevelStatistics::CollectedCoins) + " coins, " + Seconds(LevelStatistics::RaceTime()) +
+           ObjectivesText();
+}
+
+std::string HeadlessGame::ObjectivesText() {
+    using Scenes::Flarnow::Scripts::Achievements::AchievementsController;
+    auto* controller = AchievementsController::InstanceExists() ? AchievementsController::Instance() : nullptr;
+    if (!controller || controller->Count() == 0) return "";
+    int reached = 0;
+    for (auto* objective : controller->Achievements())
+        if (objective->IsCompletedInRun()) ++reached;
+    return ", objectives " + std::to_string(reached) + "/" + std::to_string(controller->Count()) + " reached";
 }
 
 void HeadlessGame::NoteNewParts() {

@@ -50,6 +50,8 @@ private:
     /// Every frame of a run: the vehicle's highest point and where it is.
     void TrackFlight();
     std::string RunLine() const;
+    /// ", objectives N/M reached" for the objectives of the chunk, or nothing without any.
+    static std::string ObjectivesText();
     bool Done() const;
     void Line(const std::string& text);
     /// A screen capture into the capture folder, named by frame and `what`.

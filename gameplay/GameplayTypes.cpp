@@ -1,6 +1,7 @@
 #include "gameplay/GameplayTypes.h"
 
 #include "gameplay/debug/DebugPanels.h"
+#include "gameplay/progression/AchievementTypes.h"
 #include "gameplay/progression/ProgressionTypes.h"
 #include "gameplay/puzzle/SceneUtilities.h"
 #include "gameplay/puzzle/SlidePuzzle.h"
@@ -16,6 +17,7 @@ void RegisterTypes() {
     RegisterPuzzleTypes();
     RegisterSceneUtilityTypes();
     RegisterRaceTypes();
+    RegisterAchievementTypes();
 }
 
 }  // namespace Gameplay

@@ -6,4 +6,6 @@ set(GAMEPLAY_PROGRESSION_SOURCES
   progression/LevelChunks.cpp
   progression/Collectables.cpp
   progression/LevelGoal.cpp
+  progression/Achievements.cpp
+  progression/AchievementTypes.cpp
 )

@@ -436,8 +436,12 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
     bool reached = false, missed = false;
     for (const auto& line : LinesWith(first.out + second.out, "] run ")) {
         if (line.find(" ended: ") == std::string::npos) continue;
-        for (const char* part : {"parts ", "peak ", "distance ", "progress ", "goal ", "place ", " coins"})
+        for (const char* part : {"parts ", "peak ", "distance ", "progress ", "goal ", "place ", " coins", "objectives "})
             EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+        // every sample chunk has one reach objective: reached exactly with the goal
+        EXPECT_EQ(line.find("objectives 1/1 reached") != std::string::npos,
+                  line.find("goal reached") != std::string::npos)
+            << line;
         int place = std::stoi(line.substr(line.find("place ") + 6));
         places.insert(place);
         if (line.find("goal reached") != std::string::npos) {

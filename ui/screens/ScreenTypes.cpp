@@ -1,6 +1,7 @@
 #include "ui/screens/ScreenTypes.h"
 
 #include "ui/screens/AssemblyView.h"
+#include "ui/screens/FlightHud.h"
 #include "ui/screens/GameOverView.h"
 
 namespace UI {
@@ -8,6 +9,7 @@ namespace UI {
 void RegisterScreenTypes() {
     RegisterGameOverViewTypes();
     AssemblyView::RegisterAssemblyViewTypes();
+    RegisterFlightHudTypes();
 }
 
 }  // namespace UI

@@ -2,5 +2,6 @@
 set(UI_SCREENS_SOURCES
   screens/AssemblyView.cpp
   screens/GameOverView.cpp
+  screens/FlightHud.cpp
   screens/ScreenTypes.cpp
 )

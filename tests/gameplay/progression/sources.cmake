@@ -4,4 +4,5 @@ set(GAMEPLAY_PROGRESSION_TEST_SOURCES
   progression/LevelChunksTest.cpp
   progression/CollectablesTest.cpp
   progression/RunPlaceTest.cpp
+  progression/AchievementsTest.cpp
 )

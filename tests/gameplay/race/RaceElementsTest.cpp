@@ -14,6 +14,18 @@
 #include "gameplay/race/RaceElements.h"
 #include "gameplay/vehicle/Part.h"
 #include "gameplay/vehicle/SplinePath.h"
+#include "engine/scene/Scene.h"
+#include "game_framework/GameController.h"
+#include "game_framework/physics/LayerConfig.h"
+#include "game_framework/toolbox/SceneQuery.h"
+#include "gameplay/progression/LevelChunks.h"
+#include "gameplay/vehicle/Assembly.h"
+#include "gameplay/vehicle/ForcePoint.h"
+#include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/PartsAssets.h"
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -218,6 +230,86 @@ TEST(EnemyCarOnBullet, EveryRestartPutsTheCarAtTheSamePlace) {
         world.Step(5);
     }
     EXPECT_NEAR(firstReset.y, 1.0f, 1e-3f) << "0.5 over where it stood at its first launch";
+}
+
+}  // namespace
+
+// ---- the sample level with water and a boost ----
+
+namespace {
+
+struct ForwardStick : Scenes::Flarnow::Scripts::Forces::IJoystickAxes {
+    float Horizontal() const override { return 0; }
+    float Vertical() const override { return 1; }
+};
+
+/// Loads World2_Level1 at `chunk`, places a plain build and flies it with the stick forward.
+class RaceContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder([this] { return &stick; });
+        GameCore::GameController::Instance();
+        GameCore::LayerConfig::Instance()->ApplyLayerNames();
+        Engine::SceneManager::LoadScene("World2_Level1");
+        world.Step(3);
+        level = Game::LevelBase::instance();
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override { Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder({}); }
+
+    void Fly(int chunk, const std::function<void(Engine::Rigidbody&)>& everyFrame) {
+        using namespace Scenes::Flarnow::Scripts;
+        LevelChunks::LevelChunksController::Instance()->SetChunkAtNextReset(chunk);
+        level->RestartLevel();
+        world.Step(2);
+        for (const char* name : {"RootBase", "Wheels", "Engine", "Pilot", "Wings"})
+            for (auto& t : Parts::PartsCollectionSO::Instance()->mainSet->templates)
+                if (t && t->name() == name) Parts::PartPlacer::Instance()->Place(t.Get());
+        world.StepSeconds(0.3);
+        GameCore::GameController::Instance().SetGameState(GameCore::GameState::GAMEPLAY_COUNTDOWN);
+        level->PlayLevel();
+        root = Base::Instance()->GetBasePart()->ChildRigidbody();
+        for (int frame = 0; frame < 60 * 60 && level->IsStarted(); ++frame) {
+            world.Step();
+            everyFrame(*root);
+        }
+    }
+
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    ForwardStick stick;
+    Game::LevelBase* level = nullptr;
+    Engine::Rigidbody* root = nullptr;
+};
+
+TEST_F(RaceContent, TheFirstChunksPoolCarriesTheVehicle) {
+    auto* water = GameCore::Utils::FindObjectOfType<Scenes::Flarnow::Scripts::Water>(true);
+    ASSERT_NE(water, nullptr);
+    bool carried = false, weightless = false;
+    Fly(0, [&](Engine::Rigidbody& body) {
+        if (!water->Carries(&body)) return;
+        carried = true;
+        weightless = weightless || !body.useGravity();
+    });
+    EXPECT_TRUE(carried);
+    EXPECT_TRUE(weightless);
+    // the restart (which takes the build apart) leaves the pool empty and ready
+    level->RestartLevel();
+    world.Step();
+    EXPECT_TRUE(water->rigidbodies.empty());
+    EXPECT_FALSE(water->haveBasePart);
+}
+
+TEST_F(RaceContent, TheSecondChunksPadLaunchesTheVehicle) {
+    auto* boost = GameCore::Utils::FindObjectOfType<Zandrel::Gameplay::SpeedBoost>(true);
+    ASSERT_NE(boost, nullptr);
+    bool boosted = false;
+    float before = 0, after = 0;
+    Fly(1, [&](Engine::Rigidbody& body) {
+        if (!boost->affectedRigidbodies.empty()) boosted = true;
+        (boosted ? after : before) = std::max(boosted ? after : before, body.velocity().Magnitude());
+    });
+    EXPECT_TRUE(boosted);
+    EXPECT_GT(after, before + 10) << "the pad's push";
 }
 
 }  // namespace

@@ -3,4 +3,5 @@ set(UI_SCREENS_TEST_SOURCES
   screens/BuildViewItemsTest.cpp
   screens/GameOverViewTest.cpp
   screens/LevelRoadTest.cpp
+  screens/FlightHudTest.cpp
 )
