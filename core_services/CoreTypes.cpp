@@ -13,6 +13,7 @@
 #include "core_services/logging/Logger.h"
 #include "core_services/logging/LoggerConfiguratorConfigNode.h"
 #include "core_services/logging/LoggerOutputs.h"
+#include "core_services/serialization/GenericData.h"
 #include "core_services/serialization/JsonProperty.h"
 #include "core_services/serialization/JsonTypes.h"
 #include "core_services/utility/Application.h"
@@ -89,6 +90,8 @@ void RegisterConfiguration() {
         "Pelmark.Serialization.Json.ICustomJsonSerialization");
     TypeRegistry::Interface<Serialization::Json::IDeserializationCallback>(
         "Pelmark.Serialization.Json.IDeserializationCallback");
+    TypeRegistry::Interface<Serialization::Json::IGenericDataProvider>(
+        "Pelmark.Serialization.Json.IGenericDataProvider");
     TypeRegistry::Enum<Serialization::Json::JsonObjectType>(
         "Pelmark.Serialization.Json.JsonObjectType",
         {{"String", Serialization::Json::JsonObjectType::String},

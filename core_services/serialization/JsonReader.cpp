@@ -12,6 +12,7 @@
 
 #include "core_services/logging/Exceptions.h"
 #include "core_services/logging/Log.h"
+#include "core_services/serialization/GenericData.h"
 #include "core_services/serialization/Json.h"
 #include "core_services/serialization/JsonProperty.h"
 #include "core_services/utility/ReflectionUtility.h"
@@ -388,7 +389,12 @@ public:
             for (const PropertyTree::Leaf& leaf : tree.Leaves()) {
                 const TypeFields::Entry* entry = FindEntry(fields, leaf.Key());
                 if (!entry) continue;
-                if (void* at = FieldAddress(type, address, *entry)) LeafInto(entry->field->name, leaf, *entry->field->type, at);
+                void* at = FieldAddress(type, address, *entry);
+                if (!at) continue;
+                if (provider && leaf.Type() == JsonObjectType::String && entry->field->HasMarker(Markers::kGenericObject))
+                    GenericInto(entry->field->name, leaf.Value(), *entry->field->type, at);
+                else
+                    LeafInto(entry->field->name, leaf, *entry->field->type, at);
             }
             for (const PropertyTree::Branch& branch : tree.Branches()) {
                 if (!branch.Tree()) continue;
@@ -402,6 +408,35 @@ public:
                 type.CastTo(address, Engine::TypeRegistry::Get<IDeserializationCallback>())))
             told->OnDeserialization(nullptr);
     }
+
+    /// A generic field from the provider's node at `path`; a node of the older form
+    /// (the value itself) is converted to the current one.
+    void GenericInto(const std::string& label, const std::string& path, const ValueType& type, void* address) {
+        const PropertyTree* node = provider->GetGenericData(path);
+        if (!node) {
+            Log::ErrorFormat("No generic data at '{0}' for field {1}", path, label);
+            return;
+        }
+        if (const auto* leaf = node->FindLeaf(kGenericInstanceValue)) {
+            LeafInto(label, *leaf, type, address);
+            return;
+        }
+        if (const auto* branch = node->FindBranch(kGenericInstanceValue)) {
+            BranchInto(label, *branch, type, address, true);
+            return;
+        }
+        auto old = std::make_shared<PropertyTree>(*node);
+        BranchInto(label, *old, type, address, true);
+        PropertyTree& current = provider->GetOrCreateGenericData(path);
+        current = PropertyTree();
+        const Engine::TypeInfo* declared = type.TargetType();
+        current.SetProperty(kGenericInstanceType, declared ? declared->fullName : type.cppName, JsonObjectType::String);
+        current.SetPropertyTree(kGenericInstanceValue, old);
+        converted = true;
+    }
+
+    IGenericDataProvider* provider = nullptr;  // the root record's generic data, when it keeps them
+    bool converted = false;                    // older generic data were converted
 
 private:
     /// Visits the members of a tree in the order of their decimal keys (leaves and
@@ -433,6 +468,18 @@ private:
 
 }  // namespace
 
+namespace {
+void ReadRoot(const PropertyTree& tree, const Engine::TypeInfo& type, void* address, bool fresh) {
+    Reader reader;
+    reader.provider = static_cast<IGenericDataProvider*>(type.CastTo(address, Engine::TypeRegistry::Get<IGenericDataProvider>()));
+    reader.Record(tree, type, address, fresh);
+    if (reader.provider && reader.converted) {
+        reader.provider->MarkDirty();
+        reader.provider->UpdateIfDirty();
+    }
+}
+}  // namespace
+
 Json::Built Json::DeserializeFromPropertyTree(const PropertyTree* tree, const Engine::TypeInfo* type) {
     if (!tree) {
         Exceptions::Throw(std::invalid_argument("Property tree cannot be null (propertyTree)"));
@@ -455,12 +502,12 @@ Json::Built Json::DeserializeFromPropertyTree(const PropertyTree* tree, const En
         Log::Error("Cannot create an instance of " + type->fullName + " to deserialize into.");
         return {};
     }
-    Reader().Record(*tree, *type, instance.get(), true);
+    ReadRoot(*tree, *type, instance.get(), true);
     return {instance, type};
 }
 
 void Json::PopulateFromPropertyTree(const PropertyTree& tree, const Engine::TypeInfo& type, void* address) {
-    if (address) Reader().Record(tree, type, address, false);
+    if (address) ReadRoot(tree, type, address, false);
 }
 
 }  // namespace Pelmark::Serialization::Json

@@ -8,6 +8,7 @@
 //   "SerializeToJsonAsString"  write a scalar between quotes (enum: its member name)
 //   "SerializeField"           the engine's serialized-field marker (non-public fields)
 //   "NonSerialized"            the standard not-serialized marker (public fields)
+//   "GenericObject"            the value lives in the root record's generic data (GenericData.h)
 // The alias given at registration is the field's SerializeToJsonAs key.
 
 #include <memory>

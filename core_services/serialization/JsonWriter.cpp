@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core_services/logging/Log.h"
+#include "core_services/serialization/GenericData.h"
 #include "core_services/serialization/Json.h"
 #include "engine/core/Object.h"
 #include "engine/math/DateTime.h"
@@ -93,7 +94,9 @@ public:
                     first = false;
                     Quoted(k);
                     out_.push_back(':');
+                    path_.push_back(k);
                     Value(type.entry(map, k), *type.element, nullptr, k);
+                    path_.pop_back();
                 }
                 out_.push_back('}');
                 return;
@@ -106,7 +109,9 @@ public:
                 }
                 for (std::size_t i = 0; type.at && i < count; ++i) {
                     if (i) out_.push_back(',');
+                    path_.push_back(std::to_string(i));
                     Value(type.at(const_cast<void*>(address), i), *type.element, nullptr, {});
+                    path_.pop_back();
                 }
                 out_.push_back(']');
                 return;
@@ -187,9 +192,77 @@ public:
             if (!first) out_.push_back(',');
             first = false;
             Key(field.Key());
-            Value(fieldAddress, *field.type, &field, field.Key());
+            path_.push_back(field.Key());
+            if (field.HasMarker(Markers::kGenericObject)) Generic(fieldAddress, *field.type, field);
+            else Value(fieldAddress, *field.type, &field, field.Key());
+            path_.pop_back();
         });
         out_.push_back('}');
+    }
+
+    /// Writes a root record: its generic data go to the record itself when it keeps them.
+    void Root(const void* address, const Engine::TypeInfo& type) {
+        provider_ = static_cast<IGenericDataProvider*>(
+            type.CastTo(const_cast<void*>(address), Engine::TypeRegistry::Get<IGenericDataProvider>()));
+        Record(address, type);
+        if (!provider_) return;
+        if (changed_) provider_->MarkDirty();
+        provider_->UpdateIfDirty();
+    }
+
+    /// A field marked GenericObject: into the provider at its path (the text holds the
+    /// path), or in place with its type named when there is no provider.
+    void Generic(const void* address, const ValueType& type, const Engine::FieldInfo& field) {
+        if (!provider_) {
+            InPlaceNamed(address, type, field);
+            return;
+        }
+        std::string path;
+        for (const std::string& part : path_) path += (path.empty() ? "" : "/") + part;
+        const bool hasValue = type.kind == ValueKind::Optional   ? type.hasValue(address)
+                              : type.kind == ValueKind::ObjectRef ? type.getRef && type.getRef(address)
+                                                                  : true;
+        if (!hasValue) {
+            out_ += "null";
+            if (provider_->GetGenericData(path)) {
+                const auto slash = path.rfind('/');
+                PropertyTree& parent = provider_->GetOrCreateGenericData(
+                    slash == std::string::npos ? std::string_view{} : std::string_view(path).substr(0, slash));
+                parent.RemovePropertyTree(slash == std::string::npos ? path : path.substr(slash + 1));
+                changed_ = true;
+            }
+            return;
+        }
+        std::string value;
+        Writer inner(value);
+        inner.InPlaceNamed(address, type, field);
+        auto wrapped = JsonParser::ParseJsonToPropertyTree("{\"" + std::string(kGenericInstanceValue) + "\":" + value + "}");
+        PropertyTree& node = provider_->GetOrCreateGenericData(path);
+        node = PropertyTree();
+        node.SetProperty(kGenericInstanceType, TypeName(address, type), JsonObjectType::String);
+        if (const auto* leaf = wrapped->FindLeaf(kGenericInstanceValue)) node.SetProperty(kGenericInstanceValue, leaf->Value(), leaf->Type());
+        else if (auto branch = wrapped->FindBranchPtr(kGenericInstanceValue)) node.SetPropertyTree(kGenericInstanceValue, branch);
+        changed_ = true;
+        Quoted(path);
+    }
+
+    /// A value in place; a record names its type.
+    void InPlaceNamed(const void* address, const ValueType& type, const Engine::FieldInfo& field) {
+        if (type.kind == ValueKind::Record && !IsPropertyTree(type))
+            if (const Engine::TypeInfo* record = type.TargetType()) {
+                Record(address, *record, true);
+                return;
+            }
+        Value(address, type, &field, field.Key());
+    }
+
+    static std::string TypeName(const void* address, const ValueType& type) {
+        if (type.kind == ValueKind::ObjectRef && type.getRef)
+            if (Engine::Object* object = type.getRef(address))
+                if (const Engine::TypeInfo* actual = Engine::TypeRegistry::TypeOf(*object)) return actual->fullName;
+        if (type.kind == ValueKind::Optional && type.element) return TypeName(address, *type.element);
+        if (const Engine::TypeInfo* info = type.TargetType()) return info->fullName;
+        return type.cppName;
     }
 
     /// A math value as the record of its float fields.
@@ -234,6 +307,9 @@ private:
     }
 
     std::string& out_;
+    IGenericDataProvider* provider_ = nullptr;  // the root record's generic data, when it keeps them
+    std::vector<std::string> path_;             // keys from the root record to the value being written
+    bool changed_ = false;                      // generic data were written or removed
     std::vector<const Engine::Object*> openObjects_;  // referenced objects being written, outermost first
 };
 
@@ -241,13 +317,15 @@ private:
 
 std::string Json::SerializeValue(const void* address, const Engine::ValueType& type, bool prettyPrint) {
     std::string out;
-    Writer(out).Value(address, type, nullptr, {});
+    const Engine::TypeInfo* record = type.kind == ValueKind::Record && !IsPropertyTree(type) ? type.TargetType() : nullptr;
+    if (record) Writer(out).Root(address, *record);
+    else Writer(out).Value(address, type, nullptr, {});
     return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
 }
 
 std::string Json::SerializeRecord(const void* address, const Engine::TypeInfo& type, bool prettyPrint) {
     std::string out;
-    Writer(out).Record(address, type);
+    Writer(out).Root(address, type);
     return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
 }
 

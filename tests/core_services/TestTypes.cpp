@@ -63,6 +63,15 @@ void RegisterTestTypes() {
         .Field<&Containers::maybe>("maybe")
         .Field<&Containers::inner>("inner")
         .Field<&Containers::tree>("tree");
+    using Pelmark::Serialization::Json::IGenericDataProvider;
+    TypeRegistry::Class<Reward>("CoreTests.Reward").Field<&Reward::amount>("amount").Field<&Reward::kind>("kind");
+    TypeRegistry::Class<Slot>("CoreTests.Slot").Field<&Slot::id>("id").Field<&Slot::extra>("extra", {"GenericObject"});
+    TypeRegistry::Class<Crate>("CoreTests.Crate")
+        .Implements<IGenericDataProvider>()
+        .Field<&Crate::name>("name")
+        .Field<&Crate::payload>("payload", {"GenericObject"})
+        .Field<&Crate::slots>("slots");
+    TypeRegistry::Class<LooseCrate>("CoreTests.LooseCrate").Field<&LooseCrate::payload>("payload", {"GenericObject"});
     TypeRegistry::Class<Aliased>("CoreTests.Aliased")
         .Field<&Aliased::first>("first", {}, "second")
         .Field<&Aliased::second>("second");

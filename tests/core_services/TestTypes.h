@@ -12,6 +12,7 @@
 
 #include "core_services/config/ConfigNode.h"
 #include "core_services/config/PropertyTree.h"
+#include "core_services/serialization/GenericData.h"
 #include "engine/math/DateTime.h"
 #include "engine/testing/TestWorld.h"
 
@@ -60,6 +61,24 @@ struct Containers {
 };
 
 /// A field whose alias is another field's name.
+/// Records with generic fields: one keeping generic data of its own, one without.
+struct Reward {
+    int amount = 0;
+    std::string kind;
+};
+struct Slot {
+    std::string id;
+    std::optional<int> extra;  // generic
+};
+struct Crate : Pelmark::Serialization::Json::GenericDataStore {
+    std::string name;
+    Reward payload;           // generic
+    std::vector<Slot> slots;
+};
+struct LooseCrate {
+    Reward payload;  // generic, with no provider above
+};
+
 struct Aliased {
     std::string first;   // alias "second"
     std::string second;
