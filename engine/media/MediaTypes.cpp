@@ -92,6 +92,10 @@ void RegisterMediaTypes() {
         .Field<&RendererComponent::shadowCastingMode>("shadowCastingMode")
         .Field<&RendererComponent::receiveShadows>("receiveShadows");
     TypeRegistry::Class<MeshRenderer>("Engine.MeshRenderer").Base<RendererComponent>();
+    TypeRegistry::Class<SpriteRenderer>("Engine.SpriteRenderer").Base<RendererComponent>()
+        .Field<&SpriteRenderer::sprite>("sprite").Field<&SpriteRenderer::color>("color")
+        .Field<&SpriteRenderer::flipX>("flipX").Field<&SpriteRenderer::flipY>("flipY")
+        .Field<&SpriteRenderer::sortingOrder>("sortingOrder");
     TypeRegistry::Class<TrailRenderer>("Engine.TrailRenderer").Base<RendererComponent>()
         .Field<&TrailRenderer::time>("time").Field<&TrailRenderer::widthMultiplier>("widthMultiplier")
         .Field<&TrailRenderer::minVertexDistance>("minVertexDistance");

@@ -53,6 +53,30 @@ void RendererComponent::SetSharedMaterial(Material* material) {
     else sharedMaterials[0] = material;
 }
 
+Vector2 SpriteRenderer::localSize() const {
+    const Sprite* s = sprite.Get();
+    if (!s || !(s->pixelsPerUnit > 0)) return Vector2::Zero();
+    return s->size() / s->pixelsPerUnit;
+}
+
+void SpriteRenderer::GetWorldCorners(Vector3 corners[4]) const {
+    const Vector2 size = localSize();
+    const Vector2 pivot = sprite ? sprite->pivot : Vector2(0.5f, 0.5f);
+    // Flipping mirrors the rectangle about the pivot.
+    const float left = -pivot.x * size.x, right = (1 - pivot.x) * size.x;
+    const float bottom = -pivot.y * size.y, top = (1 - pivot.y) * size.y;
+    const float x0 = flipX ? -right : left, x1 = flipX ? -left : right;
+    const float y0 = flipY ? -top : bottom, y1 = flipY ? -bottom : top;
+    const Vector3 local[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    for (int i = 0; i < 4; ++i) corners[i] = transform()->TransformPoint(local[i]);
+}
+
+Color SpriteRenderer::drawnColor() const {
+    const Material* m = sharedMaterial();
+    if (!m || !m->HasProperty("_Color")) return color;
+    return color * m->GetColor("_Color");
+}
+
 void StaticBatchingUtility::Combine(GameObject* root) {
     if (!root) return;
     for (RendererComponent* r : root->GetComponentsInChildren<RendererComponent>(true)) r->staticBatched_ = true;

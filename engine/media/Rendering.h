@@ -11,6 +11,7 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Material.h"
+#include "engine/ui/UiAssets.h"
 
 namespace Engine {
 
@@ -57,6 +58,25 @@ private:
 };
 
 class MeshRenderer : public RendererComponent {};
+
+/// A sprite drawn in the world (headless: kept): its sprite tinted by `color`,
+/// flipped, and ordered among other sprites by sortingOrder. Its drawn size is
+/// the sprite's pixel size over its pixels per unit, scaled by the object.
+class SpriteRenderer : public RendererComponent {
+public:
+    Ref<Sprite> sprite;
+    Color color = Color::White();
+    bool flipX = false, flipY = false;
+    int sortingOrder = 0;
+
+    /// The sprite's size in local units; zero without a sprite or with pixels per unit <= 0.
+    Vector2 localSize() const;
+    /// The drawn rectangle's corners in world space (bottom left, top left, top right,
+    /// bottom right), around the sprite's pivot; all at the object's position without a sprite.
+    void GetWorldCorners(Vector3 corners[4]) const;
+    /// The colour drawn: `color` times the shared material's "_Color" when it has one.
+    Color drawnColor() const;
+};
 
 class StaticBatchingUtility {
 public:

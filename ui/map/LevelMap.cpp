@@ -35,16 +35,32 @@ Engine::Graphic* SimpleProgressBarItem::Image() {
     return image.Get();
 }
 
-void SimpleProgressBarItem::SetColor(const Engine::Color& color) {
-    if (Engine::Graphic* graphic = Image()) graphic->SetColor(color);
+Engine::SpriteRenderer* SimpleProgressBarItem::SpriteRenderer() {
+    if (!spriteRenderer) spriteRenderer = GetComponentInChildren<Engine::SpriteRenderer>(true);
+    return spriteRenderer.Get();
 }
+
+void SimpleProgressBarItem::SetColor(const Engine::Color& color) {
+    if (Engine::SpriteRenderer* sprite = SpriteRenderer()) sprite->color = color;
+    else if (Engine::Graphic* graphic = Image()) graphic->SetColor(color);
+}
+
+namespace {
+Engine::Tween MarkColorTo(Engine::SpriteRenderer* sprite, Engine::Graphic* graphic, Engine::Color to) {
+    if (!sprite) return Engine::Tweens::ColorTo(graphic, to, 0.5f);
+    return Engine::Tweens::To([sprite] { return sprite->color; }, [sprite](Engine::Color c) { sprite->color = c; }, to,
+                              0.5f)
+        .SetTarget(sprite);
+}
+}  // namespace
 
 void SimpleProgressBarItem::Highlight(const Engine::Color& first, const Engine::Color& second) {
     highlightSequence.Kill();
-    Engine::Graphic* graphic = Image();
-    if (!graphic) return;
+    Engine::SpriteRenderer* sprite = SpriteRenderer();
+    Engine::Graphic* graphic = sprite ? nullptr : Image();
+    if (!sprite && !graphic) return;
     Engine::Sequence sequence = Engine::Tweens::NewSequence();
-    sequence.Append(Engine::Tweens::ColorTo(graphic, first, 0.5f)).Append(Engine::Tweens::ColorTo(graphic, second, 0.5f));
+    sequence.Append(MarkColorTo(sprite, graphic, first)).Append(MarkColorTo(sprite, graphic, second));
     sequence.SetLoops(-1).SetTarget(this);
     highlightSequence = sequence;
 }
@@ -109,12 +125,12 @@ void LevelMiniatureEntryPoint::DrawLocked() {
     locked = true;
     SetInteractable(false);
     if (simpleProgressBar) simpleProgressBar->gameObject()->SetActive(false);
-    if (lockRenderer) lockRenderer->SetActive(true);
+    if (lockRenderer) lockRenderer->SetEnabled(true);
 }
 
 void LevelMiniatureEntryPoint::DrawCompleted() {
     locked = false;
-    if (lockRenderer) lockRenderer->SetActive(false);
+    if (lockRenderer) lockRenderer->SetEnabled(false);
     currenLevelConfig->showUnlockAnimation = false;
     if (simpleProgressBar) simpleProgressBar->gameObject()->SetActive(true);
     SetInteractable(true);
@@ -128,7 +144,7 @@ void LevelMiniatureEntryPoint::ShowCompleteAnimation() {
 void LevelMiniatureEntryPoint::DrawUnlocked() {
     locked = false;
     SetInteractable(true);
-    if (lockRenderer) lockRenderer->SetActive(false);
+    if (lockRenderer) lockRenderer->SetEnabled(false);
 }
 
 void LevelMiniatureEntryPoint::SetInteractable(bool value) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/media/Rendering.h"
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
@@ -28,8 +29,11 @@ namespace UI::MainMenu::LevelMiniature {
 /// One score mark of a miniature.
 class SimpleProgressBarItem : public Engine::MonoBehaviour {
 public:
-    /// The mark's graphic (looked up in the children on first use).
+    /// The mark's interface graphic and its sprite renderer (each looked up in the
+    /// children on first use); a mark shows its colour on the sprite renderer when
+    /// it has one, else on the graphic.
     Engine::Graphic* Image();
+    Engine::SpriteRenderer* SpriteRenderer();
     void SetColor(const Engine::Color& color);
     /// Pulses the mark: its colour goes to `first` over 0.5 s, then to `second`
     /// over 0.5 s, again and again until the next highlight or the mark's end.
@@ -41,6 +45,7 @@ public:
 
 private:
     Engine::Ref<Engine::Graphic> image;
+    Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
     Engine::Tween highlightSequence;
 };
 
@@ -66,8 +71,8 @@ class LevelMiniatureEntryPoint : public Engine::MonoBehaviour, public Engine::IP
 public:
     using LevelConfig = Scenes::Flarnow::Scripts::World::LevelConfig;
 
-    /// The lock sign, shown while the level cannot be played.
-    Engine::Ref<Engine::GameObject> lockRenderer;
+    /// The lock sign, drawn while the level cannot be played.
+    Engine::Ref<Engine::SpriteRenderer> lockRenderer;
 
     /// Shows `level`: its first chunk's title, its score marks and its lock.
     void SetUp(LevelConfig* level);

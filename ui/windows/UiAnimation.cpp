@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include "engine/media/Rendering.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -39,8 +40,20 @@ void UiAnimation::SetLocalScale(const Vector3& value) { transform()->SetLocalSca
 Vector3 UiAnimation::LocalRotation() const { return transform()->localEulerAngles(); }
 void UiAnimation::SetLocalRotation(const Vector3& eulerDegrees) { transform()->SetLocalEulerAngles(eulerDegrees); }
 
-float UiAnimation::Alpha() const { return Toolkit::GroupAlpha(gameObject()); }
-void UiAnimation::SetAlpha(float alpha) { Toolkit::SetGroupAlpha(gameObject(), alpha); }
+float UiAnimation::Alpha() const {
+    if (_materialsGroup) return _materialsGroup->GetColor("_Color").a;
+    return Toolkit::GroupAlpha(gameObject());
+}
+
+void UiAnimation::SetAlpha(float alpha) {
+    if (_materialsGroup) {
+        Engine::Color color = _materialsGroup->GetColor("_Color");
+        color.a = alpha;
+        _materialsGroup->SetColor("_Color", color);
+        return;
+    }
+    Toolkit::SetGroupAlpha(gameObject(), alpha);
+}
 
 Tween UiAnimation::FadeTween(float to, float duration) {
     return Tweens::To([this] { return Alpha(); }, [this](float a) { SetAlpha(a); }, to, duration);
@@ -54,6 +67,14 @@ void UiAnimation::SetButtonsInteractable(bool interactable) {
 // ---- lifecycle ----
 
 void UiAnimation::Awake() {
+    if (fadeInOut && !Toolkit::Rect(gameObject()) && !_materialsGroup) {
+        auto* material = Engine::ScriptableObject::CreateInstance<Engine::Material>();
+        material->SetName("Sprites/Default");
+        material->SetColor("_Color", Engine::Color::White());
+        _materialsGroup = material;
+        for (Engine::SpriteRenderer* sprite : GetComponentsInChildren<Engine::SpriteRenderer>())
+            sprite->SetSharedMaterial(material);
+    }
     buttons.clear();
     for (Engine::Component* button : Toolkit::ButtonsUnder(gameObject()))
         if (NearestAnimationIs(button, this)) buttons.emplace_back(button);

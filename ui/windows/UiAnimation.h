@@ -15,6 +15,10 @@
 // The first initialisation (at Start, or at the first show or hide) snaps the
 // panel into the pose of the current state. When that pose is the hidden one
 // the panel takes it silently: a panel that was never shown announces no hide.
+// Opacity: a canvas group on an interface rectangle; on an object without a
+// rectangle (a sprite group) the alpha of one material of the panel's own
+// ("Sprites/Default", made when the panel is created) that every active sprite
+// renderer under it is given then.
 // Main thread only.
 
 #include <optional>
@@ -26,6 +30,7 @@
 #include "engine/runtime/MonoBehaviour.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Material.h"
 #include "game_framework/GameState.h"
 
 namespace Engine {
@@ -149,6 +154,7 @@ private:
     void TakeHiddenPoseSilently();
 
     std::vector<Engine::Ref<Engine::Component>> buttons;
+    Engine::Ref<Engine::Material> _materialsGroup;  // a sprite group's shared material
     std::vector<Engine::Tween> showHideTweens;
     std::vector<IUIAnimationChildListener*> childListeners;
     bool childListenersBuilt = false;

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "engine/ui/Camera.h"
+#include "engine/data/Resources.h"
 #include "engine/media/Rendering.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/physics/NavMeshAgent.h"
@@ -192,6 +193,80 @@ TEST(NavMeshAgentTest, WalksStraightToItsDestinationAtItsSpeed) {
     EXPECT_NEAR(agent->transform()->position().z, 2, 0.05f);
     world.StepSeconds(10);
     EXPECT_EQ(agent->transform()->position(), Vector3(0, 0, 10));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpriteRendererTest, TheDrawnRectangleFollowsTheSpriteItsPivotFlipsAndTheObject) {
+    Engine::TestWorld world;
+    auto* sprite = Engine::ScriptableObject::CreateInstance<Engine::Sprite>();
+    sprite->rect = Engine::Rect(0, 0, 200, 100);
+    sprite->pixelsPerUnit = 100;
+    sprite->pivot = Engine::Vector2(0, 0);
+    Engine::GameObject* go = Engine::GameObject::Create("Sign");
+    go->transform()->SetPosition(Engine::Vector3(10, 0, 0));
+    go->transform()->SetLocalScale(Engine::Vector3(2, 2, 2));
+    auto* renderer = go->AddComponent<Engine::SpriteRenderer>();
+    Engine::Vector3 c[4];
+
+    struct Case {
+        bool flipX, flipY;
+        Engine::Vector3 bottomLeft, topRight;
+    };
+    const Case cases[] = {
+        {false, false, {10, 0, 0}, {14, 2, 0}},   // 2 x 1 units, scaled by 2, from the pivot at its corner
+        {true, false, {6, 0, 0}, {10, 2, 0}},     // mirrored about the pivot
+        {false, true, {10, -2, 0}, {14, 0, 0}},
+    };
+    renderer->sprite = sprite;
+    for (const Case& k : cases) {
+        renderer->flipX = k.flipX;
+        renderer->flipY = k.flipY;
+        renderer->GetWorldCorners(c);
+        EXPECT_EQ(c[0], k.bottomLeft) << k.flipX << k.flipY;
+        EXPECT_EQ(c[2], k.topRight) << k.flipX << k.flipY;
+    }
+    EXPECT_EQ(renderer->localSize(), Engine::Vector2(2, 1));
+
+    // No sprite, or a sprite without pixels per unit: nothing to draw, all corners at the object.
+    renderer->sprite = nullptr;
+    renderer->GetWorldCorners(c);
+    EXPECT_EQ(c[0], c[2]);
+    EXPECT_EQ(c[0], Engine::Vector3(10, 0, 0));
+    sprite->pixelsPerUnit = 0;
+    renderer->sprite = sprite;
+    EXPECT_EQ(renderer->localSize(), Engine::Vector2::Zero());
+}
+
+TEST(SpriteRendererTest, TheDrawnColourIsTheTintTimesTheSharedMaterialsColour) {
+    Engine::TestWorld world;
+    auto* renderer = Engine::GameObject::Create("Mark")->AddComponent<Engine::SpriteRenderer>();
+    renderer->color = Engine::Color(1, 0.5f, 1, 1);
+    EXPECT_EQ(renderer->drawnColor(), renderer->color) << "no material";
+    auto* material = Engine::ScriptableObject::CreateInstance<Engine::Material>();
+    renderer->SetSharedMaterial(material);
+    EXPECT_EQ(renderer->drawnColor(), renderer->color) << "a material without a colour";
+    material->SetColor("_Color", Engine::Color(0.5f, 1, 1, 0.5f));
+    EXPECT_EQ(renderer->drawnColor(), Engine::Color(0.5f, 0.5f, 1, 0.5f));
+}
+
+TEST(SpriteRendererTest, DesignerDataGivesTheSpriteAndItsLook) {
+    Engine::TestWorld world;
+    world.WriteAsset("Resources/Signs/Lock.json", R"({"type": "Engine.Sprite", "name": "Lock", "fields": {"rect": [0, 0, 64, 64], "pixelsPerUnit": 32}})");
+    world.WriteAsset("Resources/Signs/Sign.json", R"({"objects": [{"name": "Sign", "components": [
+        {"type": "Engine.SpriteRenderer", "fields": {"sprite": {"asset": "Signs/Lock"}, "color": [1, 0, 0, 1],
+         "flipX": true, "sortingOrder": 3}}]}]})");
+    auto* sign = Engine::Resources::Load<Engine::GameObject>("Signs/Sign");
+    ASSERT_NE(sign, nullptr);
+    auto* renderer = sign->GetComponent<Engine::SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->sprite.Get(), nullptr);
+    EXPECT_EQ(renderer->localSize(), Engine::Vector2(2, 2));
+    EXPECT_EQ(renderer->color, Engine::Color(1, 0, 0, 1));
+    EXPECT_TRUE(renderer->flipX);
+    EXPECT_EQ(renderer->sortingOrder, 3);
 }
 
 }  // namespace

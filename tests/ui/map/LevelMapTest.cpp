@@ -27,7 +27,8 @@ using ProgressionTest::StorePlace;
 constexpr int kMiniatures = 5;
 
 /// A map scene "MainMenu": the camera at z 2 looking along +z, five miniatures
-/// 3 units apart at z 12, each with a lock sign, a title and three score marks.
+/// 3 units apart at z 12, each with a lock sign, a title and three score marks (the
+/// middle one an interface image, the others sprites).
 void WriteMap(const Engine::TestWorld& world) {
     std::string minis;
     for (int i = 0; i < kMiniatures; ++i) {
@@ -35,13 +36,14 @@ void WriteMap(const Engine::TestWorld& world) {
         std::string marks;
         for (int m = 0; m < 3; ++m)
             marks += std::string(m ? ", " : "") + R"({"name": "Mark)" + std::to_string(m) +
-                     R"(", "components": [{"type": "UI.MainMenu.LevelMiniature.SimpleProgressBarItem"}, {"type": "Engine.Image"}]})";
+                     R"(", "components": [{"type": "UI.MainMenu.LevelMiniature.SimpleProgressBarItem"}, {"type": ")" +
+                     (m == 1 ? "Engine.Image" : "Engine.SpriteRenderer") + R"("}]})";
         minis += std::string(i ? ", " : "") + R"({"name": ")" + name + R"(", "transform": {"position": [)" +
                  std::to_string(3 * i - 6) + R"(, 0, 12]},
             "components": [{"type": "UI.MainMenu.LevelMiniature.LevelMiniatureEntryPoint", "fields": {"lockRenderer": {"ref": "Map/)" +
-                 name + R"(/Lock"}}},
+                 name + R"(/Lock", "component": "Engine.SpriteRenderer"}}},
                            {"type": "Engine.BoxCollider", "fields": {"size": [2, 2, 2]}}],
-            "children": [{"name": "Lock"}, {"name": "Title", "components": [{"type": "Engine.Label"}]},
+            "children": [{"name": "Lock", "components": [{"type": "Engine.SpriteRenderer"}]}, {"name": "Title", "components": [{"type": "Engine.Label"}]},
                          {"name": "Bar", "components": [{"type": "UI.MainMenu.LevelMiniature.SimpleProgressBar"}],
                           "children": [)" + marks + "]}]}";
     }
@@ -71,12 +73,16 @@ protected:
         return Engine::GameObject::Find("Map")->GetComponentsInChildren<LevelMiniatureEntryPoint>(true)[static_cast<size_t>(i)];
     }
     bool Shown(int i) { return Mini(i)->gameObject()->activeSelf(); }
-    bool LockShown(int i) { return Mini(i)->lockRenderer->activeSelf(); }
+    bool LockShown(int i) { return Mini(i)->lockRenderer->enabled(); }
+    static Engine::Color MarkColor(SimpleProgressBarItem* mark) {
+        if (auto* sprite = mark->SpriteRenderer()) return sprite->color;
+        return mark->Image()->GetColor();
+    }
     int CompletedMarks(int i) {
         int count = 0;
         auto* bar = Mini(i)->GetComponentInChildren<SimpleProgressBar>(true);
         for (const auto& mark : bar->Items())
-            if (mark->Image()->GetColor() == bar->completedColor) ++count;
+            if (MarkColor(mark.Get()) == bar->completedColor) ++count;
         return count;
     }
     Engine::Vector2 ScreenPointOf(int i) {
@@ -154,6 +160,15 @@ TEST_F(LevelMapTest, AHighlightedMarkPulsesBetweenTheTwoColoursUntilItIsDestroye
     EXPECT_TRUE(Near(mark->GetColor(), bar->notCompleteColor)) << "a second in: the second colour";
     world.StepSeconds(0.5);
     EXPECT_TRUE(Near(mark->GetColor(), bar->completedColor)) << "and again, without end";
+
+    // A sprite mark pulses its sprite's colour the same way.
+    bar->Highlight(0);
+    ASSERT_NE(marks[0]->SpriteRenderer(), nullptr);
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Near(marks[0]->SpriteRenderer()->color, bar->completedColor));
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(Near(marks[0]->SpriteRenderer()->color, bar->notCompleteColor));
+    Engine::Tweens::Kill(marks[0].Get());
 
     bar->Highlight(1);  // a new highlight replaces the running one
     EXPECT_EQ(Engine::Tweens::ActiveCount(), 1);

@@ -8,6 +8,9 @@
 #include "engine/testing/TestWorld.h"
 #include "game_framework/GameController.h"
 #include "ui/windows/UiAnimation.h"
+#include "engine/media/Rendering.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -163,6 +166,52 @@ TEST_F(UiAnimationTest, PanelDeactivatedFromOutsideShowsAgain) {
     world.StepSeconds(0.6);
     EXPECT_EQ(events, (Lines{"show", "shown"}));
     EXPECT_TRUE(IsUp(panel));
+}
+
+TEST_F(UiAnimationTest, ASpriteGroupFadesThroughItsOwnMaterialAndAnInterfacePanelThroughItsCanvasGroup) {
+    SetState(GameState::BUILD);
+    GameObject* group = GameObject::Create("SpriteGroup");
+    group->SetActive(false);
+    auto* lit = GameObject::Create("Lit", group->transform())->AddComponent<Engine::SpriteRenderer>();
+    GameObject* off = GameObject::Create("Off", group->transform());
+    auto* unlit = off->AddComponent<Engine::SpriteRenderer>();
+    off->SetActive(false);
+    auto* animation = group->AddComponent<UiAnimation>();
+    animation->ShowPos = kShown;
+    animation->HidePos = kShown;
+    animation->ShowGameStates = {GameState::BUILD};
+    animation->fadeInOut = true;
+    group->SetActive(true);
+    world.Step();
+    ASSERT_NE(lit->sharedMaterial(), nullptr) << "active sprites share the panel's material";
+    EXPECT_EQ(lit->sharedMaterial()->name(), "Sprites/Default");
+    EXPECT_EQ(unlit->sharedMaterial(), nullptr) << "an inactive sprite keeps its own";
+    EXPECT_EQ(group->GetComponent<Engine::CanvasGroup>(), nullptr) << "no canvas group on a sprite group";
+    EXPECT_FLOAT_EQ(lit->drawnColor().a, 1);
+
+    SetState(GameState::GAME_OVER);
+    world.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(lit->sharedMaterial()->GetColor("_Color").a, 0);
+    EXPECT_FLOAT_EQ(lit->drawnColor().a, 0);
+    SetState(GameState::BUILD);
+    world.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(lit->drawnColor().a, 1);
+
+    // A panel with a rectangle fades through a canvas group instead, sprites or not.
+    GameObject* rectPanel = GameObject::Create("RectPanel");
+    rectPanel->SetActive(false);
+    rectPanel->AddComponent<Engine::RectTransform>();
+    auto* inside = GameObject::Create("Sprite", rectPanel->transform())->AddComponent<Engine::SpriteRenderer>();
+    auto* rectAnimation = rectPanel->AddComponent<UiAnimation>();
+    rectAnimation->ShowGameStates = {GameState::BUILD};
+    rectAnimation->fadeInOut = true;
+    rectPanel->SetActive(true);
+    world.Step();
+    EXPECT_EQ(inside->sharedMaterial(), nullptr);
+    SetState(GameState::GAME_OVER);
+    world.StepSeconds(0.6);
+    ASSERT_NE(rectPanel->GetComponent<Engine::CanvasGroup>(), nullptr);
+    EXPECT_FLOAT_EQ(rectPanel->GetComponent<Engine::CanvasGroup>()->alpha, 0);
 }
 
 }  // namespace
