@@ -1,5 +1,7 @@
 #include "ui/map/CratesView.h"
 
+#include <algorithm>
+
 #include "engine/core/Debug.h"
 #include "engine/data/Resources.h"
 #include "engine/runtime/Time.h"
@@ -7,6 +9,7 @@
 #include "engine/ui/UiAssets.h"
 #include "game_framework/sound/Sounds.h"
 #include "ui/windows/Canvases.h"
+#include "ui/windows/CurrencyAnimation.h"
 
 namespace UI::CratesView {
 
@@ -75,6 +78,7 @@ void CratesView::ShowConfirmation(const std::vector<Reward>& rewards, std::funct
 void CratesView::SetRewards(const std::vector<Reward>& rewards) {
     if (items.empty()) Init();
     totalCoinsReward = 0;
+    currencyRewards.clear();
     for (auto& item : items)
         if (item) item->gameObject()->SetActive(false);
     rewardsList.clear();
@@ -94,8 +98,13 @@ void CratesView::SetRewards(const std::vector<Reward>& rewards) {
             slot->SetAdditionalText("");
             slot->SetAdditionalText2("");
             if (slot->image) slot->image->sprite = AsSprite(reward.currencyNode->icon.Get());
-            currencyNode = reward.currencyNode;
-            initCoins = reward.currencyNode->Value();
+            auto same = std::find_if(currencyRewards.begin(), currencyRewards.end(), [&](const CurrencyReward& r) {
+                return r.node && r.node->id == reward.currencyNode->id;
+            });
+            if (same == currencyRewards.end())
+                currencyRewards.push_back({reward.currencyNode, reward.currencyNode->Value(), reward.currencyAmount});
+            else
+                same->amount = GameCore::Currency::SaturatingAdd(same->amount, reward.currencyAmount);
         }
         slot->Show();
     }
@@ -113,6 +122,9 @@ void CratesView::FadeForConfirm() {
 void CratesView::Confirm() {
     if (!canClose) return;
     canClose = false;
+    for (const CurrencyReward& reward : currencyRewards)
+        if (reward.node && reward.amount > 0)
+            GameCore::UI::CurrencyAnimator::Play(reward.node.Get(), reward.initCoins, reward.amount);
     for (auto& item : rewardsList)
         if (item) item->Hide();
     if (auto continuation = std::exchange(onConfirmed, nullptr)) continuation();

@@ -2,8 +2,10 @@
 // The reward reveal window (the game window set's rewardView): it lists the
 // rewards of a crate or the new part given after a run, fades a dark backdrop
 // in and waits for the player's confirm tap, then runs the caller's
-// continuation once and hides. The flight HUD is off while it is shown. The
-// view credits nothing: rewards are given by their owners. Main thread only.
+// continuation once and hides. The flight HUD is off while it is shown. On
+// confirm each currency among the rewards counts up on the top bar by its own
+// rewards, from its balance when the rewards were set. The view credits
+// nothing: rewards are given by their owners. Main thread only.
 
 #include <functional>
 #include <string>
@@ -55,8 +57,15 @@ public:
     /// The confirm button's handler: once per confirmation.
     void Confirm();
     bool CanClose() const { return canClose; }
-    /// Sum of the currency rewards of the last confirmation.
+    /// Sum of the currency rewards of the last confirmation (all currencies).
     int TotalCoinsReward() const { return totalCoinsReward; }
+    /// The currency rewards of the last confirmation, summed per currency id.
+    struct CurrencyReward {
+        Engine::Ref<GameCore::Currency::CurrencyNode> node;
+        int initCoins = 0;  ///< the balance when the rewards were set
+        int amount = 0;
+    };
+    const std::vector<CurrencyReward>& CurrencyRewards() const { return currencyRewards; }
     const std::vector<Engine::Ref<CratesViewRewardItem>>& RewardsList() const { return rewardsList; }
 
 protected:
@@ -71,9 +80,8 @@ private:
 
     Engine::Tween blackScreenTween;
     bool canClose = false;
-    int initCoins = 0;
     int totalCoinsReward = 0;
-    Engine::Ref<GameCore::Currency::CurrencyNode> currencyNode;
+    std::vector<CurrencyReward> currencyRewards;
     std::vector<Engine::Ref<CratesViewRewardItem>> items;
     std::vector<Engine::Ref<CratesViewRewardItem>> rewardsList;
     std::function<void()> onConfirmed;

@@ -3,6 +3,7 @@
 #include "ui/screens/AssemblyView.h"
 #include "ui/screens/FlightHud.h"
 #include "ui/screens/GameOverView.h"
+#include "ui/screens/RewardButtons.h"
 
 namespace UI {
 
@@ -10,6 +11,7 @@ void RegisterScreenTypes() {
     RegisterGameOverViewTypes();
     AssemblyView::RegisterAssemblyViewTypes();
     RegisterFlightHudTypes();
+    RegisterRewardButtonTypes();
 }
 
 }  // namespace UI

@@ -3,5 +3,6 @@ set(UI_SCREENS_SOURCES
   screens/AssemblyView.cpp
   screens/GameOverView.cpp
   screens/FlightHud.cpp
+  screens/RewardButtons.cpp
   screens/ScreenTypes.cpp
 )

@@ -4,6 +4,7 @@
 #include "ui/windows/Buttons.h"
 #include "ui/windows/CameraGui3D.h"
 #include "ui/windows/Canvases.h"
+#include "ui/windows/CurrencyAnimation.h"
 #include "ui/windows/InterstitialUILocker.h"
 #include "engine/core/TypeRegistry.h"
 #include "ui/windows/LoadingScreens.h"
@@ -19,6 +20,7 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterLoadingScreenTypes();
     GameCore::UI::RegisterButtonTypes();
     GameCore::UI::RegisterCanvasTypes();
+    GameCore::UI::RegisterCurrencyAnimationTypes();
     GameCore::Camera::RegisterCameraGui3DTypes();
     Engine::TypeRegistry::Class<GamePlay::GameUI::RateMePopUp>("GamePlay.GameUI.RateMePopUp")
         .Base<GameCore::UI::Window>()

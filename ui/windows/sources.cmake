@@ -3,6 +3,7 @@ set(UI_WINDOWS_SOURCES
   windows/CameraGui3D.cpp
   windows/Buttons.cpp
   windows/Canvases.cpp
+  windows/CurrencyAnimation.cpp
   windows/InterstitialUILocker.cpp
   windows/LoadingScreens.cpp
   windows/RateMePopUp.cpp
