@@ -8,7 +8,9 @@
 #include "ui/windows/InterstitialUILocker.h"
 #include "engine/core/TypeRegistry.h"
 #include "ui/windows/LoadingScreens.h"
+#include "ui/windows/Languages.h"
 #include "ui/windows/RateMePopUp.h"
+#include "ui/windows/Tutorials.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Window.h"
 
@@ -21,6 +23,8 @@ void RegisterWindowTypes() {
     GameCore::UI::RegisterButtonTypes();
     GameCore::UI::RegisterCanvasTypes();
     GameCore::UI::RegisterCurrencyAnimationTypes();
+    TutorialPopup::RegisterTutorialTypes();
+    RegisterLanguageTypes();
     GameCore::Camera::RegisterCameraGui3DTypes();
     Engine::TypeRegistry::Class<GamePlay::GameUI::RateMePopUp>("GamePlay.GameUI.RateMePopUp")
         .Base<GameCore::UI::Window>()

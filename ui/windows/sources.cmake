@@ -5,8 +5,10 @@ set(UI_WINDOWS_SOURCES
   windows/Canvases.cpp
   windows/CurrencyAnimation.cpp
   windows/InterstitialUILocker.cpp
+  windows/Languages.cpp
   windows/LoadingScreens.cpp
   windows/RateMePopUp.cpp
+  windows/Tutorials.cpp
   windows/UiAnimation.cpp
   windows/UiToolkit.cpp
   windows/Window.cpp
