@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/EventSystem.h"
+
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/input/Input.h"
@@ -22,6 +24,11 @@
 #include "ui/map/LevelMap.h"
 #include "ui/screens/AssemblyView.h"
 #include "ui/screens/GameOverView.h"
+#include "ui/screens/RewardButtons.h"
+#include "ui/windows/RateMePopUp.h"
+#include "ui/windows/UiAnimation.h"
+#include "ui/windows/Tutorials.h"
+#include "game_framework/upgrades/Upgrades.h"
 
 namespace Flarnow {
 
@@ -54,6 +61,22 @@ std::vector<T*> AllComponents() {
     for (const auto& ref : cached)
         if (T* c = ref.Get()) found.push_back(c);
     return found;
+}
+
+/// Whether every show/hide animation over the object is shown and at rest
+/// (a person waits for a panel to stop moving before tapping on it).
+bool Settled(GameObject* object) {
+    for (Engine::Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+        for (auto* animation : t->gameObject()->GetComponents<GameCore::UI::UiAnimation>())
+            if (animation->IsAnimating() || !animation->IsShowed()) return false;
+    return true;
+}
+
+/// Whether a tap on the object's centre reaches it (no window in front of it).
+bool Uncovered(GameObject* object) {
+    std::vector<Engine::RaycastResult> hits;
+    Engine::EventSystem::RaycastAll(ScreenCentre(object), hits);
+    return !hits.empty() && hits.front().gameObject && hits.front().gameObject->transform()->IsChildOf(object->transform());
 }
 
 template <typename T, typename Pred>
@@ -101,6 +124,8 @@ void AutoPlayer::Tick() {
         return;
     }
     GameState state = GameCore::GameController::Instance().CurrentGameState();
+    if (state == GameState::LOADING) upgradeDue_ = true;  // one purchase in each level's build view
+    else if (state != GameState::BUILD) upgradeDue_ = false;
     if (state == GameState::GAMEPLAY) {
         Steer();
         return;
@@ -120,8 +145,13 @@ void AutoPlayer::Tick() {
             })))
             return;
     }
+    if (AnswerPopups()) return;
     switch (state) {
         case GameState::BUILD:
+            if (upgradeDue_ && BuyUpgrade()) {
+                upgradeDue_ = false;
+                return;
+            }
             PickPart();
             return;
         case GameState::CRATE:  // tap the crate open
@@ -129,6 +159,7 @@ void AutoPlayer::Tick() {
                 [](Scenes::Flarnow::Scripts::Crates::CrateTap*) { return true; }));
             return;
         case GameState::GAME_OVER:
+            if (TakeReward(Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics::IsPlayerWon())) return;
             if (Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics::IsPlayerWon())
                 TapObject(FirstPressable<ContinueButton>([](ContinueButton*) { return true; }));
             else
@@ -182,6 +213,58 @@ bool AutoPlayer::TapMapLevel() {
     Engine::Vector3 screen = camera->WorldToScreenPoint(entries[index]->transform()->position());
     TapAt(Engine::Vector2(screen.x, screen.y));
     return true;
+}
+
+bool AutoPlayer::AnswerPopups() {
+    // A tutorial: wait until its confirmation can be pressed, then press it.
+    for (auto* popup : AllComponents<UI::TutorialPopup::TutorialPopup>()) {
+        if (!popup->gameObject()->activeInHierarchy() || !popup->isActiveAndEnabled()) continue;
+        GameObject* gotIt = popup->gotItButton ? popup->gotItButton->gameObject() : nullptr;
+        if (gotIt && IsPressable(gotIt)) TapObject(gotIt);
+        return true;
+    }
+    for (auto* popup : AllComponents<GamePlay::GameUI::RateMePopUp>()) {
+        if (!popup->gameObject()->activeInHierarchy() || !popup->isActiveAndEnabled()) continue;
+        const std::string answer = rateMeAnswers_ == 0 ? "Back" : "Star5";
+        GameObject* choice = FirstPressable<Engine::Button>([popup, &answer](Engine::Button* b) {
+            return b->gameObject()->name() == answer && b->transform()->IsChildOf(popup->transform());
+        });
+        if (choice && Settled(popup->gameObject())) {
+            ++rateMeAnswers_;
+            TapObject(choice);
+        }
+        return true;
+    }
+    for (auto* view : AllComponents<GamePlay::GameUI::GameOverRewardView>()) {
+        if (!view->IsOpen()) continue;
+        GameObject* target = view->gameObject();
+        if (IsPressable(target) && Engine::CanvasGroup::EffectiveAlpha(target) > 0.9f) TapObject(target);
+        return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::TakeReward(bool won) {
+    using Scenes::Flarnow::Scripts::LevelChunks::LevelStatistics;
+    if (LevelStatistics::IsConsumed()) return false;
+    for (auto* clock : AllComponents<GamePlay::GameUI::ClockRewardButton>())
+        if (clock->VideoPending()) return true;  // the video is playing
+    GameObject* choice = nullptr;
+    if (won) choice = FirstPressable<GamePlay::GameUI::ClockRewardButton>([](auto*) { return true; });
+    if (!choice) choice = FirstPressable<UI::NormalRewardButton>([](auto*) { return true; });
+    return TapObject(choice);
+}
+
+bool AutoPlayer::BuyUpgrade() {
+    using GameCore::Upgrades::UpgradeButton;
+    UpgradeButton* cheapest = nullptr;
+    for (UpgradeButton* card : AllComponents<UpgradeButton>()) {
+        if (!card->upgradeNode || !card->upgradeNode->CanAfford() || !IsPressable(card->gameObject()) ||
+            !Settled(card->gameObject()) || !Uncovered(card->gameObject()))
+            continue;
+        if (!cheapest || card->upgradeNode->Price() < cheapest->upgradeNode->Price()) cheapest = card;
+    }
+    return cheapest && TapObject(cheapest->gameObject());
 }
 
 bool AutoPlayer::PickPart() {

@@ -9,8 +9,13 @@
 // it has unlocked (any offered part while none of the type is unlocked), drawn
 // from its own random sequence (the --seed). In flight it holds the stick
 // forward and changes how far now and then, as a thumb does. On the results
-// screen it takes continue after a win and repeat after a loss; a crate it
-// taps until it opens.
+// screen it first takes a reward button (the clock wheel's video after a win,
+// the plain reward after a loss) and collects the reward's reveal, then takes
+// continue after a win and repeat after a loss. At the first build of each
+// level it buys the cheapest upgrade it can afford. A tutorial is confirmed
+// as soon as its confirmation can be pressed; the rate-me popup is put off the
+// first time and answered with five stars the next. A crate it taps until it
+// opens.
 
 #include <functional>
 #include <string>
@@ -44,6 +49,10 @@ private:
     bool ScrolledIntoView(Engine::GameObject* item);
     /// Goes on with a swipe in progress; false when there is none.
     bool Swipe();
+    bool BuyUpgrade();
+    /// Windows in front of the screen: the tutorial, the rate-me popup, the reward reveal.
+    bool AnswerPopups();
+    bool TakeReward(bool won);
     void Steer();
     void ReleaseStick();
 
@@ -66,6 +75,8 @@ private:
     int steerFrames_ = 0;
     int nextChange_ = 0;
     Engine::Rng rng_;
+    bool upgradeDue_ = false;
+    int rateMeAnswers_ = 0;
 };
 
 /// Whether a person would see and be able to press the object: active, not

@@ -32,6 +32,7 @@
 #include "game_framework/GameFrameworkTypes.h"
 #include "game_framework/physics/LayerConfig.h"
 #include "game_framework/toolbox/Currency.h"
+#include "game_framework/upgrades/Upgrades.h"
 #include "gameplay/GameplayTypes.h"
 #include "gameplay/progression/Achievements.h"
 #include "gameplay/progression/LevelChunks.h"
@@ -49,6 +50,8 @@
 #include "cross_promotion/CrossPromoRegistration.h"
 #include "cross_promotion/Units/AdvertUnits.h"
 #include "ui/UiTypes.h"
+#include "ui/windows/RateMePopUp.h"
+#include "ui/windows/Window.h"
 
 namespace Flarnow {
 
@@ -177,7 +180,10 @@ void HeadlessGame::Subscribe() {
             return;
         }
         ++levelsCompleted_;
-        Line("level completed: " + level.sceneName);
+        auto* coins = GameCore::Currency::CurrencyController::Instance();
+        const int balance = coins && coins->mainCurrency ? coins->mainCurrency->Value() : 0;
+        levelBalances_.push_back(balance);
+        Line("level completed: " + level.sceneName + ", balance " + std::to_string(balance));
     });
     Scenes::Flarnow::Scripts::Crates::CratesController::CrateCompleted.Add(Engine::Delegate<void()>::Keyed(this, nullptr, [this] {
         auto* crates = Scenes::Flarnow::Scripts::Crates::CratesController::Instance();
@@ -193,6 +199,29 @@ void HeadlessGame::Subscribe() {
         worldCompleted_ = true;
         Line("world completed: " + world.Name());
     });
+    if (auto* coins = GameCore::Currency::CurrencyController::Instance(); coins && coins->mainCurrency) {
+        balance_ = coins->mainCurrency->Value();
+        coins->mainCurrency->Changed.Add([this](GameCore::Currency::CurrencyNode* node) {
+            const int now = node->Value();
+            if (now == balance_) return;
+            const int delta = now - balance_;
+            balance_ = now;
+            Line("coins " + std::string(delta > 0 ? "+" : "") + std::to_string(delta) + ", balance " + std::to_string(now));
+        });
+    }
+    if (auto* upgrades = GameCore::Upgrades::UpgradesController::Instance())
+        for (auto* node : {upgrades->slingshot.Get(), upgrades->engine.Get(), upgrades->bonus.Get()})
+            if (node)
+                node->LevelChanged.Add([this, ref = Engine::Ref<GameCore::Upgrades::UpgradeNode>(node)] {
+                    if (ref) Line("upgrade " + ref->id + " now level " + std::to_string(ref->Level()));
+                });
+    if (GameCore::UI::WindowConfig* rateMe = GameCore::UI::WindowsManager::Generic().rateMe.Get()) {
+        rateMe->Shown.Add([this] { Line("rate-me popup shown"); });
+        rateMe->Hidden.Add([this, rateMe] {
+            auto* popup = dynamic_cast<GamePlay::GameUI::RateMePopUp*>(rateMe->window.Get());
+            Line(popup && popup->userRated() ? "rate-me popup answered: rated" : "rate-me popup put off");
+        });
+    }
     Engine::SceneManager::sceneLoaded().Add(Engine::Delegate<void(Engine::Scene, Engine::LoadSceneMode)>::Keyed(
         this, nullptr, [this](Engine::Scene, Engine::LoadSceneMode) { StartCore(); }));
     if (auto* parts = Parts::PartsCollectionSO::Instance())
@@ -456,10 +485,13 @@ void HeadlessGame::Play(Engine::Runtime& runtime) {
     if (!failed_) {
         auto* coins = GameCore::Currency::CurrencyController::Instance();
         std::string balance = coins && coins->mainCurrency ? std::to_string(coins->mainCurrency->Value()) : "?";
+        std::string afterLevels;
+        for (int value : levelBalances_) afterLevels += (afterLevels.empty() ? "" : ", ") + std::to_string(value);
         Line("summary: " + std::to_string(Engine::Time::frameCount()) + " frames (" + Seconds(Engine::Time::time()) +
              "), " + std::to_string(runs_) + " runs, " + std::to_string(chunkPasses_) + " chunk passes, " +
              std::to_string(levelsCompleted_) + " levels completed" + (worldCompleted_ ? ", world completed" : "") +
-             ", balance " + balance + ", state " + GameStateName(controller.CurrentGameState()));
+             ", balance " + balance + (afterLevels.empty() ? "" : " (after each level: " + afterLevels + ")") +
+             ", state " + GameStateName(controller.CurrentGameState()));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "platform/device/DeviceProfile.h"
@@ -79,6 +80,9 @@ private:
     int runs_ = 0;
     int chunkPasses_ = 0;
     int trackSystem_ = 0;
+    // The main currency's balance as last printed, and after each completed level.
+    int balance_ = 0;
+    std::vector<int> levelBalances_;
     // The run in the air: its parts, start, highest rise and last position.
     std::string runParts_;
     bool flying_ = false;

@@ -142,6 +142,9 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
 bool RectTransform::ContainsWorldPoint(const Vector3& worldPoint) const {
     for (const Transform* t = this; t; t = t->parent())
         if (auto* rt = TagCast<RectTransform>(t)) rt->Refresh();
+    // A rect shrunk to nothing on an axis covers no point (its inverse would not exist).
+    const Vector3 scale = lossyScale();
+    if (scale.x == 0 || scale.y == 0) return false;
     const Vector3 local = InverseTransformPoint(worldPoint);
     const Rect r = rect();
     return local.x >= r.XMin() && local.x <= r.XMax() && local.y >= r.YMin() && local.y <= r.YMax();
