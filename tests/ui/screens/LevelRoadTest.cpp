@@ -31,6 +31,7 @@
 #include "ui/windows/Buttons.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
+#include "ui/windows/Tutorials.h"
 #include "ui/windows/Window.h"
 
 namespace {
@@ -68,6 +69,9 @@ protected:
         GameController::OnGameStateChangedEvent.Add(Engine::Delegate<void(GameState, const GameCore::StateArgs&)>::Keyed(
             &states, nullptr, [this](GameState state, const GameCore::StateArgs&) { states.push_back(state); }));
         GameController::Instance();
+        // A player who has seen the build tutorial: the build view is not covered by it.
+        GameCore::Utils::UserData::UserDataManager::Instance().Save(
+            UI::AssemblyView::AssemblyViewTutorialTrigger::WasBuildTutorialKey, true);
         Engine::SceneManager::LoadScene("TestLevel");
         ASSERT_TRUE(StepUntil([] { return UiDriver::Find(kUi + "BuildView") != nullptr; }))
             << "the test level brings its interface up";

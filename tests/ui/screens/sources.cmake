@@ -4,4 +4,5 @@ set(UI_SCREENS_TEST_SOURCES
   screens/GameOverViewTest.cpp
   screens/LevelRoadTest.cpp
   screens/FlightHudTest.cpp
+  screens/RewardButtonsTest.cpp
 )
