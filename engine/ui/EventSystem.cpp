@@ -70,6 +70,9 @@ struct Walk {
     void Visit(Transform* t, const Rect& parentRect, int sortingOrder, bool raycastable, bool groupsAllow) {
         GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
+        // Shrunk to nothing on an axis: neither it nor anything under it covers a point.
+        const Vector3 scale = t->localScale();
+        if (scale.x == 0 || scale.y == 0) return;
         constexpr std::size_t kInline = 8;
         Graphic* inlineGraphics[kInline];
         std::vector<Graphic*> moreGraphics;

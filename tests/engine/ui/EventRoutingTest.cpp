@@ -78,6 +78,23 @@ TEST_F(EventRouting, TapClicksTheTopMostButtonWithListenersInOrder) {
     EXPECT_EQ(above, 1);
 }
 
+TEST_F(EventRouting, AButtonShrunkToNothingNoLongerTakesTapsAnywhere) {
+    int below = 0, shrunk = 0, child = 0;
+    MakeButton("Below", nullptr, {300, -300}, &below);
+    Button* gone = MakeButton("Gone", nullptr, {-200, 0}, &shrunk);
+    MakeButton("Child", gone->transform(), {0, 0}, &child);
+    gone->transform()->SetLocalScale(Vector3(0, 1, 1));
+    ui.Tap(Centre() + Vector2(300, -300));
+    ui.Tap(Centre() + Vector2(-200, 0));
+    ui.Tap(Centre());
+    EXPECT_EQ(below, 1) << "the button beside it gets its tap";
+    EXPECT_EQ(shrunk, 0);
+    EXPECT_EQ(child, 0) << "nor anything under it";
+    gone->transform()->SetLocalScale(Vector3::One());
+    ui.Tap(Centre() + Vector2(-200, 0));
+    EXPECT_EQ(child, 1) << "back to its size, the top one takes taps again";
+}
+
 TEST_F(EventRouting, CanvasGroupsAboveAButtonDecideClicksAndHits) {
     struct Case {
         const char* name;

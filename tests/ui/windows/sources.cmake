@@ -4,6 +4,7 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/UiAnimationTest.cpp
   windows/LoadingScreensTest.cpp
   windows/TogglesAndPointerTest.cpp
+  windows/TutorialsTest.cpp
   windows/WindowTest.cpp
   windows/CanvasesAndButtonsTest.cpp
   windows/InterstitialLockerTest.cpp
