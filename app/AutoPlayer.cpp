@@ -28,6 +28,7 @@
 #include "ui/windows/RateMePopUp.h"
 #include "ui/windows/UiAnimation.h"
 #include "ui/windows/Tutorials.h"
+#include "game_framework/upgrades/AdvertAccess.h"
 #include "game_framework/upgrades/Upgrades.h"
 
 namespace Flarnow {
@@ -124,6 +125,7 @@ void AutoPlayer::Tick() {
         return;
     }
     GameState state = GameCore::GameController::Instance().CurrentGameState();
+    if (state != GameState::GAME_OVER) clockTried_ = false;
     if (state == GameState::LOADING) upgradeDue_ = true;  // one purchase in each level's build view
     else if (state != GameState::BUILD) upgradeDue_ = false;
     if (state == GameState::GAMEPLAY) {
@@ -249,8 +251,14 @@ bool AutoPlayer::TakeReward(bool won) {
     if (LevelStatistics::IsConsumed()) return false;
     for (auto* clock : AllComponents<GamePlay::GameUI::ClockRewardButton>())
         if (clock->VideoPending()) return true;  // the video is playing
+    // The wheel's video when one is ready and the wheel was not tried in vain already.
+    GameCore::Ads::IRewardedVideos* videos = GameCore::Ads::RewardedVideos::Current();
+    const bool videoReady = videos && videos->IsAvailable(GameCore::Ads::VideoAdType::RewardMultiplier);
     GameObject* choice = nullptr;
-    if (won) choice = FirstPressable<GamePlay::GameUI::ClockRewardButton>([](auto*) { return true; });
+    if (won && videoReady && !clockTried_) {
+        choice = FirstPressable<GamePlay::GameUI::ClockRewardButton>([](auto*) { return true; });
+        if (choice) clockTried_ = true;
+    }
     if (!choice) choice = FirstPressable<UI::NormalRewardButton>([](auto*) { return true; });
     return TapObject(choice);
 }

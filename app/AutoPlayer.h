@@ -10,7 +10,8 @@
 // from its own random sequence (the --seed). In flight it holds the stick
 // forward and changes how far now and then, as a thumb does. On the results
 // screen it first takes a reward button (the clock wheel's video after a win,
-// the plain reward after a loss) and collects the reward's reveal, then takes
+// the plain reward after a loss, or when no
+// video is ready or the video failed) and collects the reward's reveal, then takes
 // continue after a win and repeat after a loss. At the first build of each
 // level it buys the cheapest upgrade it can afford. A tutorial is confirmed
 // as soon as its confirmation can be pressed; the rate-me popup is put off the
@@ -76,6 +77,7 @@ private:
     int nextChange_ = 0;
     Engine::Rng rng_;
     bool upgradeDue_ = false;
+    bool clockTried_ = false;  // this results screen's wheel was tapped
     int rateMeAnswers_ = 0;
 };
 
