@@ -18,6 +18,7 @@
 #include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/PartsAssets.h"
 #include "ui/screens/FlightHud.h"
+#include "ui/windows/Tutorials.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ protected:
         Game::LevelFlow::PresentNewPart = [](std::function<void()> done) { done(); };
         Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder([this] { return &stick; });
         GameController::Instance();
+        // A player who has seen the build tutorial: the build view is not covered by it.
+        GameCore::Utils::UserData::UserDataManager::Instance().Save(
+            UI::AssemblyView::AssemblyViewTutorialTrigger::WasBuildTutorialKey, true);
         Engine::SceneManager::LoadScene("World1_Level1");
         ASSERT_TRUE(StepUntil([] { return UiDriver::Find(kUi + "BuildView") != nullptr; }));
         world.Step(2);
