@@ -1,6 +1,7 @@
 #include "gameplay/GameplayTypes.h"
 
 #include "gameplay/debug/DebugPanels.h"
+#include "gameplay/hero/HeroTypes.h"
 #include "gameplay/progression/AchievementTypes.h"
 #include "gameplay/progression/ProgressionTypes.h"
 #include "gameplay/puzzle/SceneUtilities.h"
@@ -18,6 +19,7 @@ void RegisterTypes() {
     RegisterSceneUtilityTypes();
     RegisterRaceTypes();
     RegisterAchievementTypes();
+    RegisterHeroAndEffectsTypes();
 }
 
 }  // namespace Gameplay

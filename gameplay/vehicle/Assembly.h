@@ -88,6 +88,10 @@ private:
 
 namespace Scenes::Flarnow::Scripts {
 
+namespace Hero {
+class HeroCharacter;
+}
+
 /// The build site of the level: a scene singleton and a level element.
 class Base : public GameCore::Utils::Singletons::SceneSingleton<Base>,
              public Game::Elements::ILevelInit,
@@ -100,6 +104,8 @@ public:
 
     /// The level's path, read by the rescues.
     Engine::Ref<SplinePath> mainPath;
+    /// The hero standing on the site (it registers itself).
+    Engine::Ref<Hero::HeroCharacter> heroCharacter;
 
     Parts::BasePart* GetBasePart() const { return basePart.Get(); }
     float TotalVehicleMass() const { return totalVehicleMass; }

@@ -13,4 +13,5 @@ set(GAMEPLAY_VEHICLE_SOURCES
   vehicle/JointRepair.cpp
   vehicle/VehiclePhysics.cpp
   vehicle/PartBehaviours.cpp
+  vehicle/VehicleEffects.cpp
 )

@@ -5,4 +5,5 @@ set(GAMEPLAY_VEHICLE_TEST_SOURCES
   vehicle/VehicleTest.cpp
   vehicle/PartsStatisticsTest.cpp
   vehicle/LevelFlightTest.cpp
+  vehicle/VehicleEffectsTest.cpp
 )
