@@ -1,5 +1,6 @@
 #include "ads_sdk/Game/GameAdsTypes.h"
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +21,11 @@ using Engine::TypeRegistry;
 using GameCore::Ads::VideoAdType;
 
 const char kResetTag = 0;
+
+std::string Seconds(float value) {
+    return std::isfinite(value) && value >= 0 ? "" : "must be a number of seconds, 0 or more";
+}
+std::string NotNegative(int value) { return value >= 0 ? "" : "must be 0 or more"; }
 
 /// Calls passed on to the next frame, in the order they came.
 std::deque<std::function<void()>>& Pending() {
@@ -162,7 +168,12 @@ void RegisterGameAdsTypes() {
         .Field<&AdsConfig::videoNotAvailableMessage>("videoNotAvailableMessage")
         .Field<&AdsConfig::videoNotAvailableMessageDuration>("videoNotAvailableMessageDuration")
         .Field<&AdsConfig::rewardedVideoResetsInterstitialDelay>("rewardedVideoResetsInterstitialDelay")
-        .Field<&AdsConfig::editorShowSuccess>("editorShowSuccess");
+        .Field<&AdsConfig::editorShowSuccess>("editorShowSuccess")
+        .Check<&AdsConfig::timeBetweenInterstitial>("timeBetweenInterstitial", Seconds)
+        .Check<&AdsConfig::callsBetweenInterstitals>("callsBetweenInterstitals", NotNegative)
+        .Check<&AdsConfig::showInterstitialDelay>("showInterstitialDelay", Seconds)
+        .Check<&AdsConfig::timeToNextInterstitialAfterReset>("timeToNextInterstitialAfterReset", Seconds)
+        .Check<&AdsConfig::videoNotAvailableMessageDuration>("videoNotAvailableMessageDuration", Seconds);
 
     auto& onReset = Engine::Runtime::OnReset();
     onReset.RemoveKey(Engine::DelegateKey::Make(&kResetTag, &kResetTag));

@@ -402,3 +402,26 @@ TEST_F(PolicyTest, WithTheEditorWrapperARewardedRequestIsAcceptedAndNeverComplet
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdsConfigAsset, TheGamesAssetLoadsWithItsStatesAndVideosAndABadValueIsNamed) {
+    {
+        Platform::PlatformHarness h({}, Engine::TestWorld::Assets::Project);
+        AdsConfig* config = AdsConfig::Instance();
+        ASSERT_NE(config, nullptr);
+        EXPECT_FALSE(config->bannerGameStates.empty());
+        EXPECT_FALSE(config->interstitialGameStates.empty());
+        ASSERT_NE(config->VideoConfig(VideoType::RewardMultiplier), nullptr);
+        EXPECT_EQ(config->adIntervalDependency, Dependency::and_);
+        EXPECT_NE(config->infoMessage.Get(), nullptr);
+    }
+    Platform::PlatformHarness h;
+    h.world().WriteAsset("Resources/Configs/AdsConfig.json",
+                         R"({"type": "GamePlay.Monetization.AdsConfig", "name": "AdsConfig",
+                             "fields": {"timeBetweenInterstitial": -1, "adIntervalDependency": "or"}})");
+    EXPECT_EQ(AdsConfig::Instance(), nullptr);
+    EXPECT_TRUE(h.log().Contains("timeBetweenInterstitial"));
+}
+
+}  // namespace
