@@ -53,9 +53,14 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
     EXPECT_EQ(Lines(r.out, "level completed: ").size(), 2u) << r.out;
     EXPECT_GE(Lines(r.out, "advert: the policy asks for an interstitial").size(), 2u) << r.out;
     EXPECT_FALSE(Lines(r.out, "advert: the policy shows the banner").empty()) << r.out;
+    // The advert side answered: the sample device fills every interstitial and banner.
+    EXPECT_GE(Lines(r.out, "advert: interstitial shown").size(), 2u) << r.out;
+    EXPECT_FALSE(Lines(r.out, "advert: banner shown").empty()) << r.out;
     const size_t firstAdvert = FirstLine(r.out, "advert: ");
     ASSERT_NE(firstAdvert, std::string::npos);
     EXPECT_GT(firstAdvert, consent) << r.out;
+    // The map is visited after the consent: the autoplay taps a level there.
+    EXPECT_NE(r.out.find("autoplay: taps level", consent), std::string::npos) << r.out;
 
     // The journal: nothing for analytics, attribution, the social SDK or adverts before the answer.
     std::vector<nlohmann::json> journal;
@@ -72,6 +77,7 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
                                          "Tollane.Quilbo.IAdsProvider"};
     std::set<std::string> events;
     bool advertsStarted = false;
+    int interstitialShows = 0, bannerShows = 0;
     for (const auto& entry : journal) {
         ASSERT_TRUE(entry.is_object());
         const std::string target = entry.value("target", "");
@@ -88,8 +94,16 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
         if (target == "Tollane.Quilbo.IAdsProvider" || StartsWith(target, "com.ironsource.") ||
             StartsWith(target, "com.mopub."))
             advertsStarted = true;
+        if (target == "com.ironsource.mediationsdk.IronSource") {
+            const std::string method = entry.value("method", "");
+            interstitialShows += method == "ShowInterstitial";
+            bannerShows += method == "DisplayBanner";
+        }
     }
     EXPECT_TRUE(advertsStarted);
+    // The sample settings choose IronSource: the policy's requests reached it.
+    EXPECT_GE(interstitialShows, 2);
+    EXPECT_GE(bannerShows, 1);
     // The level road's events, the first one held until the answer came.
     for (const char* name : {"world_0_level_0_start", "world_0_level_0_checkpoint_0_start",
                              "world_0_level_0_checkpoint_0_complete", "world_0_level_0_completed",
