@@ -27,6 +27,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/runtime/Time.h"
+#include "engine/media/Media.h"
 #include "engine/media/ScreenCapture.h"
 #include "game_framework/GameController.h"
 #include "game_framework/GameFrameworkTypes.h"
@@ -443,6 +444,8 @@ int HeadlessGame::Run() {
     runtimeOptions.clock = clock;
     auto& runtime = Engine::Runtime::Start(runtimeOptions);
     running_ = true;
+    // Headless, a downloaded clip (the cross-promotion square's) plays for a usual promotional length.
+    Engine::VideoPlayer::SetDefaultUrlLength(15);
     try {
         auto& device = Platform::Device::Start(profile_);
         if (!options_.journal.empty()) {

@@ -1,6 +1,7 @@
 #include "cross_promotion/Ostrel/OstrelConnector.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core_services/Initialization/Core.h"
@@ -29,11 +30,18 @@ constexpr const char* kConsentWarning =
 const char kSourceTag = 0;
 const char kTargetTag = 0;
 
+RequestTimeouts& Timeouts() {
+    static RequestTimeouts timeouts;
+    return timeouts;
+}
+
 std::shared_ptr<::Platform::HttpClient> MakeClient() {
     ::Platform::HttpClientOptions options;
-    options.timeouts.connect = std::chrono::seconds(10);
-    options.timeouts.total = std::chrono::seconds(30);
-    options.timeouts.lowSpeedTime = std::chrono::seconds(10);
+    options.timeouts.connect = Timeouts().connect;
+    options.timeouts.total = Timeouts().total;
+    options.timeouts.lowSpeedTime =
+        std::max(std::chrono::seconds(1), std::min(std::chrono::seconds(10),
+                                                   std::chrono::duration_cast<std::chrono::seconds>(Timeouts().total)));
     options.workers = 2;
     return std::make_shared<::Platform::HttpClient>(options);
 }
@@ -43,6 +51,12 @@ std::shared_ptr<OstrelConfigNode> ReadNode() {
     auto node = config ? config->GetDeserializedPropertyTree<OstrelConfigNode>(OstrelConfigNode::ConfigNodeKey) : nullptr;
     return node ? node : std::make_shared<OstrelConfigNode>();
 }
+
+}  // namespace
+
+void SetRequestTimeouts(RequestTimeouts timeouts) { Timeouts() = timeouts; }
+
+namespace {
 
 ConsentLookup& ConsentLookupSlot() {
     static ConsentLookup lookup;

@@ -13,6 +13,7 @@
 // arrive after the stop are ignored. The advertising id is never logged.
 //
 // Threading: main thread; requests complete on the main thread.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,15 @@ std::string ServerUrl(const OstrelConfigNode& node);
 /// Where the connector finds the consent service (the core's by default; tests put their own).
 using ConsentLookup = std::function<std::shared_ptr<Privacy::IConsentService>()>;
 void SetConsentLookup(ConsentLookup lookup);
+
+/// The time-outs of the connector's requests: 10 s to connect, 30 s in all
+/// (a stalled reply ends after the shorter of 10 s and the total). Tests shorten
+/// them; a connector takes the values in force when it is made.
+struct RequestTimeouts {
+    std::chrono::milliseconds connect{10'000};
+    std::chrono::milliseconds total{30'000};
+};
+void SetRequestTimeouts(RequestTimeouts timeouts);
 
 /// The advertising id as log lines may show it.
 std::string MaskIdentifier(const std::string& id);

@@ -11,12 +11,20 @@
 namespace Engine {
 namespace {
 
+double& DefaultUrlLength() {
+    static double seconds = 0;
+    return seconds;
+}
+
 std::map<std::string, double>& UrlLengths() {
     static std::map<std::string, double> lengths;
     static bool subscribed = false;
     if (!subscribed) {
         subscribed = true;
-        Runtime::OnReset().Add(Event<>::Handler(+[] { UrlLengths().clear(); }));
+        Runtime::OnReset().Add(Event<>::Handler(+[] {
+            UrlLengths().clear();
+            DefaultUrlLength() = 0;
+        }));
     }
     return lengths;
 }
@@ -27,10 +35,15 @@ std::map<std::string, double>& UrlLengths() {
 
 void VideoPlayer::SetUrlLength(const std::string& address, double seconds) { UrlLengths()[address] = seconds; }
 
+void VideoPlayer::SetDefaultUrlLength(double seconds) {
+    UrlLengths();  // subscribes the reset
+    DefaultUrlLength() = seconds < 0 ? 0 : seconds;
+}
+
 double VideoPlayer::length() const {
     if (source == Source::VideoClip) return clip ? clip->length : 0.0;
     auto it = UrlLengths().find(url);
-    return it == UrlLengths().end() ? 0.0 : it->second;
+    return it == UrlLengths().end() ? DefaultUrlLength() : it->second;
 }
 
 void VideoPlayer::Prepare() {

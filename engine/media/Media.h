@@ -23,7 +23,8 @@ public:
 };
 
 /// Plays a clip or a URL into a render texture. A URL source has the length
-/// set by SetUrlLength (unknown URLs play for 0 s and end at once). prepare
+/// set by SetUrlLength (other URLs play for the default length, 0 s unless
+/// SetDefaultUrlLength says otherwise, and end at once). prepare
 /// completes in the next frame's Update; the end of a non-looping clip stops
 /// the player and raises loopPointReached, as does each wrap of a looping one.
 class VideoPlayer : public Behaviour {
@@ -53,6 +54,8 @@ public:
     double length() const;
     /// Declares the length of the video at `url` (tests, device profiles).
     static void SetUrlLength(const std::string& url, double seconds);
+    /// The length of URLs without a declared one (headless players of downloaded clips).
+    static void SetDefaultUrlLength(double seconds);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -6,6 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
+#include <filesystem>
+
+#include "core_services/Initialization/Core.h"
+#include "cross_promotion/Controllers/AdUnitControllerBase.h"
+#include "cross_promotion/CrossPromoService.h"
 #include "cross_promotion/Ostrel/OstrelConnector.h"
 #include "platform/device/Device.h"
 #include "platform/testing/LoopbackServer.h"
@@ -98,6 +103,14 @@ struct FakeServer {
             eventBodies.push_back(req.body);
             res.status = 200;
         });
+        // The creatives' media: pages with the asset marker, images and clips.
+        server.server().Get(R"(/html/([\w.]+))", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>$asset_path_0$</body></html>", "text/html");
+        });
+        server.server().Get(R"(/media/(\w+)\.(png|mp4))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("bytes of " + std::string(req.matches[1]), req.matches[2] == "png" ? "image/png" : "video/mp4");
+        });
+        server.server().set_keep_alive_max_count(1);
         server.Start();
     }
     std::size_t Queries() {
@@ -294,4 +307,80 @@ TEST_F(OstrelTest, DisplayEventsFollowTheConsentAndTheWireOrder) {
     EXPECT_FALSE(CrossPromoTests::Await(world, target.ExecuteImpression(AdUnit::Banner, info)));
     EXPECT_EQ(fake.eventBodies.size(), 2u);
     target.Deinitialize();
+}
+
+TEST_F(OstrelTest, AReplyStalledPastTheTimeOutEndsThatAttemptAndTheNextAttemptIsRead) {
+    SetRequestTimeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(1000)});
+    OstrelWaterfallSource stalled;  // takes the short time-outs
+    SetRequestTimeouts({});
+    fake.script = {{200, kFullReply, 4000}, {200, kFullReply}};
+    stalled.Initialize([this](AdUnit unit) -> std::shared_ptr<IAdUnitController> { return controllers[unit]; });
+    ASSERT_TRUE(StepUntil(world, [&] { return Filled(); }, 2000));
+    EXPECT_EQ(fake.Queries(), 2u);
+    EXPECT_TRUE(world.log().Contains(
+        "[ostrel] Could not fetch data from server on attempt 1 of 3. Http return code: 0. Waiting 3 seconds to retry."));
+    stalled.Deinitialize();
+}
+
+namespace {
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+}  // namespace
+
+TEST_F(OstrelTest, ThroughTheFrameworkStartTheUnitsGetTheServersCreativesWithTheirMediaInTheCache) {
+    const std::string base = fake.server.Url("");
+    fake.script = {{200, ReplaceAll(kFullReply, "http://H", base)}};
+    world.WriteAsset("Resources/Core/config.json", R"({"diagnostics":{"throwExceptions":false},
+        "CrossPromo":{"waterfallsSource":"Pelmark.CrossPromo.Ostrel.OstrelWaterfallSource"},
+        "CrossPromo.Ostrel":{"Key":"CrossPromo.Ostrel","serviceUrl":"https://promo.example/",
+                             "bannerHtmlContainer":")" + base + R"(/html/banner_container.html"}})");
+    world.Restart();
+    ::Platform::DeviceProfile profile;
+    profile.servers.crossPromotion = base + "/";
+    ::Platform::Device::Start(profile);
+    bool ok = false;
+    Pelmark::Core::Initialize([&](bool result) { ok = result; });
+    ASSERT_TRUE(ok);
+    auto service = Pelmark::Core::GetService<CrossPromoService>();
+    ASSERT_TRUE(service && service->IsInitialized());
+    auto allReady = [&] {
+        for (AdUnit unit : {AdUnit::EmbeddedSquare, AdUnit::Banner, AdUnit::Interstitial, AdUnit::Rewarded}) {
+            auto* base = dynamic_cast<AdUnitControllerBase*>(service->GetAdUnitController(unit).get());
+            auto queue = base ? base->GetQueue("default") : nullptr;
+            if (!queue || queue->Elements().empty() || !queue->Elements()[0]->IsReady()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(StepUntil(world, allReady, 2000));
+    EXPECT_EQ(fake.Queries(), 1u);
+
+    // Every medium is a cache file with its sidecar, named after its address.
+    auto* interstitials = dynamic_cast<AdUnitControllerBase*>(service->GetAdUnitController(AdUnit::Interstitial).get());
+    const auto& creative = *interstitials->GetQueue("default")->Elements()[0];
+    for (const std::string& file : {creative.localHostAssetUrl, creative.localContentAssetUrl}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        auto sidecar = std::filesystem::path(file).replace_extension(".meta");
+        EXPECT_TRUE(std::filesystem::is_regular_file(sidecar)) << sidecar;
+        EXPECT_NE(file.find("/Temp/"), std::string::npos) << file;
+    }
+    EXPECT_EQ(std::filesystem::path(creative.localContentAssetUrl).extension(), ".mp4");
+    EXPECT_EQ(std::filesystem::path(creative.localHostAssetUrl).extension(), ".html");
+
+    // The interstitial shows its cached page with its cached clip.
+    auto ad = service->GetAd<Interstitial>();
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->CurrentlyDisplayedAdInfo().promotedAppId, "com.promo.three");
+    bool shown = false;
+    ad->Shown().Add([&] { shown = true; });
+    ad->Show();
+    ASSERT_TRUE(StepUntil(world, [&] { return shown; }, 20));
+    const auto& page = ::Platform::Device::Current().fakes().webViewInterstitial.page;
+    EXPECT_NE(page.html.find(creative.localContentAssetUrl), std::string::npos) << page.html;
+    EXPECT_TRUE(service->IsAdAvailable(AdUnit::Banner));
+    EXPECT_TRUE(service->IsAdAvailable(AdUnit::Rewarded));
+    EXPECT_TRUE(service->IsAdAvailable(AdUnit::EmbeddedSquare));
+    Pelmark::Core::Deinitialize();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
+#include "ui/map/CrossPromo.h"
 #include "ui/map/LevelMap.h"
 #include "ui/map/ProgressionScreens.h"
 
@@ -13,6 +14,11 @@ namespace {
 using Engine::TypeRegistry;
 
 void RegisterLevelMapTypes() {
+    TypeRegistry::Class<GamePlay::GameUI::CrossPromo>("GamePlay.GameUI.CrossPromo")
+        .Base<Engine::MonoBehaviour>()
+        .Field<&GamePlay::GameUI::CrossPromo::minLevelToShow>("minLevelToShow")
+        .Field<&GamePlay::GameUI::CrossPromo::useCrossPromo>("useCrossPromo")
+        .Field<&GamePlay::GameUI::CrossPromo::videoHost>("videoHost");
     using namespace UI::MainMenu::LevelMiniature;
     TypeRegistry::Class<SimpleProgressBarItem>("UI.MainMenu.LevelMiniature.SimpleProgressBarItem")
         .Base<Engine::MonoBehaviour>();

@@ -5,4 +5,5 @@ set(UI_MAP_SOURCES
   map/CratesView.cpp
   map/ProgressionScreens.cpp
   map/Crates.cpp
+  map/CrossPromo.cpp
 )

@@ -4,4 +4,5 @@ set(UI_MAP_TEST_SOURCES
   map/CratesViewTest.cpp
   map/SampleContentTest.cpp
   map/CratesTest.cpp
+  map/CrossPromoTest.cpp
 )
