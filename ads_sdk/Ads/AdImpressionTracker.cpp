@@ -54,7 +54,20 @@ bool AllowedServer(const std::string& url) {
     if (auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
     if (!host.empty() && host.front() == '[') return host.rfind("[::1]", 0) == 0;
     host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.rfind("127.", 0) == 0;
+    if (host == "localhost") return true;
+    // 127.x.y.z, as a dotted IPv4 address (not a name that starts so).
+    int parts = 0;
+    for (size_t begin = 0; begin <= host.size(); ++parts) {
+        size_t end = host.find('.', begin);
+        if (end == std::string::npos) end = host.size();
+        std::string part = host.substr(begin, end - begin);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255)
+            return false;
+        if (parts == 0 && part != "127") return false;
+        begin = end + 1;
+    }
+    return parts == 4;
 }
 
 }  // namespace
