@@ -117,7 +117,7 @@ TEST(SdkSettings, TheSampleHoldsEveryKeyTheSdkReads) {
           "QB_MidCore", "QBSDK_SHOW_IDFA_POPUP", "FORCE_HMS", "OstrelInterstitialInterval", "OstrelRewardedInterval",
           "QBSDK_DISABLE_SENDING_IMPRESSION_DATA_IS", "MP_LOG_LEVEL", "Fyber_AppId", "AdColony_appId",
           "adColony_allZoneIds", "AppLovin_id", "ChartBoost_id", "ChartBoost_signature", "Pangle_id", "Tapjoy_sdk_key",
-          "Vungle_id", "IronSource_moPub_id"})
+          "Vungle_id", "IronSource_moPub_id", "AdDataServer"})
         EXPECT_TRUE(settings->Has(key)) << key;
     EXPECT_TRUE(settings->MissingRequiredKeys().empty());
 }
