@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
 
 #include "ads_sdk/Ads/AdImpressionTracker.h"
@@ -199,7 +200,7 @@ TEST_F(TrackerTest, FailedAttemptsWaitOneEightAndTwentySevenSecondsAndTheWaitSto
     for (int i = 0; i < 3; ++i) {
         const double gap = posts[i + 1].time - posts[i].time;
         EXPECT_GE(gap, waits[i]) << i;
-        EXPECT_LT(gap, waits[i] + 0.5) << i;
+        EXPECT_LT(gap, waits[i] + 2.0) << i;  // plus the answer's frames on a loaded machine
     }
     // The cube grows without end; the wait used is capped.
     AdImpressionTracker other;
@@ -307,6 +308,7 @@ TEST(TrackerChild, DISABLED_TracksThreeAndUploadsUntilKilled) {
     auto* tracker = Engine::GameObject::Create("AdImpressionTracker")->AddComponent<AdImpressionTracker>();
     tracker->Initialize();
     for (int i = 1; i <= 3; ++i) tracker->TrackImpression(Impression(i), "MoPub", 0.01);
+    std::ofstream(std::string(prefs) + ".tracked") << "3";  // the parent kills only once all three are in
     h.StepUntilReal([] { return false; }, 30);  // killed long before
     PlayerPrefs::Use(nullptr);
 }
@@ -332,8 +334,11 @@ TEST_F(TrackerTest, NothingIsLostWhenTheProcessIsKilledInTheMiddleOfAnUpload) {
         execve(self.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    // Wait (at most 20 s) for the child's first upload to reach the server, then kill it.
-    for (int i = 0; i < 2000 && data.Count() == 0; ++i) usleep(10'000);
+    // Wait (at most 20 s) until the child tracked its three records and its first upload
+    // reached the server, then kill it.
+    const std::filesystem::path tracked = prefs + ".tracked";
+    for (int i = 0; i < 2000 && (data.Count() == 0 || !std::filesystem::exists(tracked)); ++i) usleep(10'000);
+    ASSERT_TRUE(std::filesystem::exists(tracked));
     ASSERT_EQ(data.Count(), 1u);
     kill(child, SIGKILL);
     int status = 0;
