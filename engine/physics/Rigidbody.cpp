@@ -1,6 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
@@ -351,6 +352,76 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) { AddForc
 
 void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
 
+namespace {
+/// The point of `collider`'s surface nearest `point`; `inside` when the point lies within it.
+/// Mesh colliders count as the box around their vertices.
+Vector3 NearestOnCollider(const Collider& collider, const Vector3& point, bool& inside) {
+    inside = false;
+    const Transform* t = collider.transform();
+    const Vector3 local = t->InverseTransformPoint(point);
+    Vector3 min, max;
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        min = box->center() - box->size() * 0.5f;
+        max = box->center() + box->size() * 0.5f;
+    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
+        const Vector3 centre = t->TransformPoint(sphere->center());
+        const Vector3 scale = t->lossyScale();
+        const float radius = sphere->radius() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+        const Vector3 offset = point - centre;
+        const float distance = offset.Magnitude();
+        inside = distance < radius;
+        return distance > 1e-6f ? centre + offset * (radius / distance) : centre;
+    } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
+        const Vector3 scale = t->lossyScale();
+        const int axis = std::clamp(capsule->direction(), 0, 2);
+        const float axisScale = std::fabs(axis == 0 ? scale.x : axis == 1 ? scale.y : scale.z);
+        const float across = axis == 0 ? std::max(std::fabs(scale.y), std::fabs(scale.z))
+                             : axis == 1 ? std::max(std::fabs(scale.x), std::fabs(scale.z))
+                                         : std::max(std::fabs(scale.x), std::fabs(scale.y));
+        const float radius = capsule->radius() * across;
+        const float half = std::max(0.0f, capsule->height() * axisScale * 0.5f - radius);
+        Vector3 direction = axis == 0 ? t->right() : axis == 1 ? t->up() : t->forward();
+        const Vector3 centre = t->TransformPoint(capsule->center());
+        const float along = std::clamp(Vector3::Dot(point - centre, direction), -half, half);
+        const Vector3 core = centre + direction * along;
+        const Vector3 offset = point - core;
+        const float distance = offset.Magnitude();
+        inside = distance < radius;
+        return distance > 1e-6f ? core + offset * (radius / distance) : core;
+    } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider); mesh && !mesh->vertices().empty()) {
+        min = max = mesh->vertices().front();
+        for (const Vector3& v : mesh->vertices()) {
+            min = Vector3(std::min(min.x, v.x), std::min(min.y, v.y), std::min(min.z, v.z));
+            max = Vector3(std::max(max.x, v.x), std::max(max.y, v.y), std::max(max.z, v.z));
+        }
+    } else {
+        inside = true;  // no surface to speak of: the caller uses the centre of mass
+        return point;
+    }
+    const Vector3 clamped(std::clamp(local.x, min.x, max.x), std::clamp(local.y, min.y, max.y),
+                          std::clamp(local.z, min.z, max.z));
+    inside = clamped == local;
+    return t->TransformPoint(clamped);
+}
+}  // namespace
+
+Vector3 Rigidbody::ExplosionPoint(const Vector3& explosionPosition) const {
+    Vector3 best = worldCenterOfMass();
+    float bestDistance = -1;
+    for (Collider* collider : gameObject()->GetComponentsInChildren<Collider>()) {
+        if (!collider->enabled() || collider->isTrigger() || collider->attachedRigidbody() != this) continue;
+        bool inside = false;
+        const Vector3 point = NearestOnCollider(*collider, explosionPosition, inside);
+        if (inside) return worldCenterOfMass();
+        const float distance = Vector3::Distance(point, explosionPosition);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = point;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float radius,
                                   float upwardsModifier, ForceMode mode) {
     if (!AcceptFinite(this, "explosion force", explosionForce) ||
@@ -358,13 +429,14 @@ void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosion
         !PhysicsChecks::AcceptNonNegative(this, "explosion radius", radius) ||
         !AcceptFinite(this, "explosion upwards modifier", upwardsModifier))
         return;
-    Vector3 origin = explosionPosition - Vector3(0, upwardsModifier, 0);
-    Vector3 offset = worldCenterOfMass() - origin;
-    float distance = offset.Magnitude();
+    const Vector3 at = ExplosionPoint(explosionPosition);
+    const float distance = Vector3::Distance(at, explosionPosition);
     if (radius > 0 && distance > radius) return;
-    float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
-    Vector3 direction = distance > 1e-5f ? offset / distance : Vector3::Up();
-    AddForce(direction * (explosionForce * falloff), mode);
+    const float falloff = radius > 0 ? 1.0f - distance / radius : 1.0f;
+    const Vector3 offset = at - (explosionPosition - Vector3(0, upwardsModifier, 0));
+    const float length = offset.Magnitude();
+    const Vector3 direction = length > 1e-5f ? offset / length : Vector3::Up();
+    AddForceAtPosition(direction * (explosionForce * falloff), at, mode);
 }
 
 }  // namespace Engine

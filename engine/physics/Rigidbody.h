@@ -68,11 +68,16 @@ public:
     void AddRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force) override;
     void AddRelativeTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) override;
 
-    /// Force along (centre of mass − explosion) falling linearly from `explosionForce`
-    /// at the explosion to 0 at `radius` (no fall-off when radius is 0); the
-    /// explosion point is lowered by upwardsModifier. Nothing beyond the radius.
+    /// An explosion's push, applied at the point of the body's colliders nearest the
+    /// explosion (its centre of mass when the explosion is inside one of them, or the
+    /// body has none), so a push off the centre line also spins the body. It falls
+    /// linearly from `explosionForce` at the explosion to 0 at `radius` (no fall-off
+    /// when radius is 0), by the distance to that point; nothing beyond the radius. It
+    /// acts along the line from the explosion, lowered by upwardsModifier, to that point.
     void AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float radius,
                            float upwardsModifier = 0, ForceMode mode = ForceMode::Force);
+    /// Where an explosion at `explosionPosition` would push (see AddExplosionForce).
+    Vector3 ExplosionPoint(const Vector3& explosionPosition) const;
 
     // ---- settings ----
     /// kg, finite and > 0.

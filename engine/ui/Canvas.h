@@ -5,8 +5,9 @@
 // screen: its RectTransform is sized to Screen / scaleFactor, centred on the
 // screen and scaled by scaleFactor, so world units under it are screen pixels
 // (origin bottom left). Screen-space-camera canvases are laid out the same way
-// headless; world-space canvases keep their own transform and are not hit by
-// screen pointers. Canvases follow screen and scaler changes at the next
+// headless; world-space canvases keep their own transform and are hit where the
+// ray of their camera (worldCamera, else the main camera) through the pointer
+// meets their plane. Canvases follow screen and scaler changes at the next
 // frame's input phase (or at once through Canvas::RefreshAll).
 //
 // Hit order: canvases by sorting order (root canvases, and nested ones with

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -63,7 +65,8 @@ Role RoleOf(Component* c) {
 /// rect transform is brought in step once and its rect found from its parent's,
 /// and each graphic costs one point transform and one rect test.
 struct Walk {
-    Vector3 point;
+    Vector3 point;  // world point tested (on a world-space canvas: where the ray meets its plane)
+    Vector2 screen;
     std::vector<RaycastResult>& results;
     int depth = 0;
 
@@ -120,7 +123,7 @@ struct Walk {
                 localKnown = true;
             }
             if (local.x >= own.XMin() && local.x <= own.XMax() && local.y >= own.YMin() && local.y <= own.YMax())
-                results.push_back({Ref<GameObject>(go), g, sortingOrder, order, Vector2(point.x, point.y)});
+                results.push_back({Ref<GameObject>(go), g, sortingOrder, order, screen});
         }
         for (Transform* child : t->children()) Visit(child, own, sortingOrder, raycastable, groupsAllow);
     }
@@ -134,6 +137,23 @@ struct Walk {
         Visit(t, parentRect, sortingOrder, true, groupsAllow);
     }
 };
+
+/// Where the ray of the canvas's camera (its event camera, else the main one) through a
+/// screen point meets the plane of a world-space canvas; false without a camera, for a
+/// ray along the plane, or when the plane lies behind the camera.
+bool WorldSpacePoint(const Canvas& canvas, const Vector2& screen, Vector3& point) {
+    const Camera* camera = canvas.worldCamera ? canvas.worldCamera.Get() : Camera::main();
+    if (!camera) return false;
+    const Ray ray = camera->ScreenPointToRay(screen.ToVector3());
+    const Transform* t = canvas.transform();
+    const Vector3 normal = t->forward();
+    const float along = Vector3::Dot(ray.direction, normal);
+    if (std::fabs(along) < 1e-6f) return false;
+    const float distance = Vector3::Dot(t->position() - ray.origin, normal) / along;
+    if (distance < 0) return false;
+    point = ray.GetPoint(distance);
+    return true;
+}
 
 PointerEventData::InputButton ButtonOf(int pointerId) {
     if (pointerId >= -1) return PointerEventData::InputButton::Left;
@@ -216,10 +236,12 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResu
     results.clear();
     std::vector<Canvas*> roots;
     for (Canvas* c : Canvas::Active())
-        if (c->isRootCanvas() && c->renderMode != RenderMode::WorldSpace) roots.push_back(c);
+        if (c->isRootCanvas()) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    Walk walk{screenPoint.ToVector3(), results};
+    Walk walk{screenPoint.ToVector3(), screenPoint, results};
     for (Canvas* root : roots) {
+        walk.point = screenPoint.ToVector3();
+        if (root->renderMode == RenderMode::WorldSpace && !WorldSpacePoint(*root, screenPoint, walk.point)) continue;
         Transform* above = root->transform()->parent();
         walk.Start(root->transform(), root->sortingOrder, !above || CanvasGroup::AllowsRaycasts(above->gameObject()));
     }

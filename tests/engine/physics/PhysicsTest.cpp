@@ -180,8 +180,53 @@ TEST_F(PhysicsScene, ExplosionPushesAwayWithLinearFalloffWithinTheRadius) {
     near->AddExplosionForce(10, Vector3::Zero(), 4, 0, ForceMode::VelocityChange);
     far->AddExplosionForce(10, Vector3::Zero(), 4, 0, ForceMode::VelocityChange);
     Physics::Simulate(kStep);
-    EXPECT_NEAR(near->velocity().x, 10 * (1 - 1.0f / 4), 1e-3f);
+    // The fall-off counts from the nearest point of the box (its face at x 0.5).
+    EXPECT_NEAR(near->velocity().x, 10 * (1 - 0.5f / 4), 1e-3f);
+    EXPECT_NEAR(near->angularVelocity().Magnitude(), 0, 1e-4f) << "a push through the centre does not spin";
     EXPECT_EQ(far->velocity(), Vector3::Zero());
+}
+
+TEST_F(PhysicsScene, ExplosionPushesAtTheNearestPointOfTheCollidersSoAnOffCentreBlastSpins) {
+    Physics::SetGravity(Vector3::Zero());
+    struct Case {
+        const char* name;
+        Vector3 at;
+        Vector3 explosion;
+        Vector3 point;  // where the push acts
+        bool spins;
+    };
+    const Case cases[] = {
+        {"corner", {2, 1, 0}, {0, 0, 0}, {1.5f, 0.5f, 0}, true},
+        {"face", {2, 0, 0}, {0, 0, 0}, {1.5f, 0, 0}, false},
+        {"inside", {0, 0, 0}, {0.2f, 0.3f, 0}, {0, 0, 0}, false},  // the centre of mass
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rigidbody* body = Box(c.name, c.at);
+        body->SetDrag(0);
+        body->SetAngularDrag(0);
+        const Vector3 point = body->ExplosionPoint(c.explosion);
+        EXPECT_NEAR(Vector3::Distance(point, c.point), 0, 1e-4f);
+        body->AddExplosionForce(6, c.explosion, 10, 0, ForceMode::Impulse);
+        Physics::Simulate(kStep);
+        EXPECT_GT(body->velocity().Magnitude(), 0.1f);
+        EXPECT_EQ(body->angularVelocity().Magnitude() > 1e-3f, c.spins) << body->angularVelocity().z;
+        if (c.spins) {
+            EXPECT_GT(body->angularVelocity().z, 0) << "turned away from the blast";
+        }
+        Object::DestroyImmediate(body->gameObject());
+    }
+    // A body without colliders is pushed at its centre of mass; upwards lifts the push.
+    GameObject* bare = GameObject::Create("Bare");
+    bare->transform()->SetPosition({3, 0, 0});
+    auto* body = bare->AddComponent<Rigidbody>();
+    body->SetDrag(0);
+    EXPECT_EQ(body->ExplosionPoint(Vector3::Zero()), Vector3(3, 0, 0));
+    body->AddExplosionForce(5, Vector3::Zero(), 0, 3, ForceMode::VelocityChange);
+    Physics::Simulate(kStep);
+    EXPECT_NEAR(body->velocity().x, 5 / std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(body->velocity().y, 5 / std::sqrt(2.0f), 1e-3f);
+    EXPECT_NEAR(body->angularVelocity().Magnitude(), 0, 1e-5f);
 }
 
 // ---- queries and layers ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -203,6 +204,92 @@ TEST_F(EventRouting, NoEventSystemNoClicks) {
     EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(UiDriver::Find("Canvas/Button")->GetComponent<Button>()->Click());
     EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+/// A world-space canvas 4 x 4 units at the origin facing +z, with a 1 x 1 button at its
+/// centre, seen by the main camera from z -10.
+class WorldSpaceCanvas : public ::testing::Test, protected UiTests::UiFixture {
+protected:
+    void SetUp() override {
+        GameObject* eye = GameObject::Create("Eye");
+        eye->SetTag("MainCamera");
+        camera = eye->AddComponent<Camera>();
+        eye->transform()->SetPosition(Vector3(0, 0, -10));
+        GameObject* board = GameObject::Create("Board");
+        board->SetActive(false);  // set up as designer data would be, before it is enabled
+        auto* rect = board->AddComponent<RectTransform>();
+        rect->SetSizeDelta({4, 4});
+        world = board->AddComponent<Canvas>();
+        world->renderMode = RenderMode::WorldSpace;
+        board->SetActive(true);
+        auto* image = Widget("Press", rect, {0, 0}, {1, 1});
+        button = image->gameObject()->AddComponent<Button>();
+        button->onClick.AddListener([this] { ++clicks; });
+    }
+    Vector2 ScreenOf(const Vector3& p) const {
+        const Vector3 s = camera->WorldToScreenPoint(p);
+        return {s.x, s.y};
+    }
+    int Hits(const Vector2& at) {
+        std::vector<RaycastResult> results;
+        EventSystem::RaycastAll(at, results);
+        return static_cast<int>(results.size());
+    }
+
+    Camera* camera = nullptr;
+    Canvas* world = nullptr;
+    Button* button = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(WorldSpaceCanvas, APointerHitsItWhereTheCameraRayMeetsItsPlane) {
+    ui.Tap(ScreenOf({0.3f, -0.3f, 0}));
+    EXPECT_EQ(clicks, 1) << "inside the button";
+    ui.Tap(ScreenOf({0.8f, 0, 0}));
+    EXPECT_EQ(clicks, 1) << "beside it";
+
+    // Turned and moved, the canvas is still hit on its own plane.
+    world->transform()->SetPosition(Vector3(2, 0, 5));
+    world->transform()->SetRotation(Quaternion::Euler(0, 30, 0));
+    const Vector3 centre = button->transform()->position();
+    ui.Tap(ScreenOf(centre));
+    EXPECT_EQ(clicks, 2);
+
+    // An event camera of its own replaces the main one.
+    GameObject* other = GameObject::Create("Side");
+    auto* side = other->AddComponent<Camera>();
+    other->transform()->SetPosition(Vector3(40, 0, -10));
+    world->worldCamera = side;
+    EXPECT_EQ(Hits(ScreenOf(centre)), 0) << "the main camera's screen point misses through the side camera";
+    const Vector3 seen = side->WorldToScreenPoint(centre);
+    EXPECT_EQ(Hits({seen.x, seen.y}), 1);
+}
+
+TEST_F(WorldSpaceCanvas, NothingIsHitBehindTheCameraAlongThePlaneOrWithoutACamera) {
+    const Vector2 centre = ScreenOf(Vector3::Zero());
+    ASSERT_EQ(Hits(centre), 1);
+    world->transform()->SetPosition(Vector3(0, 0, -20));  // behind the eye
+    EXPECT_EQ(Hits(centre), 0);
+    world->transform()->SetPosition(Vector3::Zero());
+    world->transform()->SetRotation(Quaternion::Euler(0, 90, 0));  // seen edge-on
+    EXPECT_EQ(Hits(centre), 0);
+    world->transform()->SetRotation(Quaternion::Identity());
+    camera->gameObject()->SetTag("Untagged");
+    EXPECT_EQ(Hits(centre), 0) << "no camera to cast from";
+}
+
+TEST_F(WorldSpaceCanvas, AnOverlayCanvasSortedAboveTakesTheTap) {
+    int overlayClicks = 0;
+    canvas->sortingOrder = 5;
+    auto* image = Widget("Cover", nullptr, {0, 0}, {1080, 1920});
+    image->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { ++overlayClicks; });
+    ui.Tap(ScreenOf(Vector3::Zero()));
+    EXPECT_EQ(overlayClicks, 1);
+    EXPECT_EQ(clicks, 0);
 }
 
 }  // namespace
