@@ -20,6 +20,7 @@ namespace {
 struct EventState {
     std::vector<EventSystem*> systems;
     std::map<int, PointerEventData> pointers;  // pressed pointers
+    std::map<int, std::vector<Ref<GameObject>>> hovered;  // each pointer's enter object and those above it
     bool installed = false;
 };
 
@@ -36,6 +37,16 @@ EventState& State() {
 }
 
 void ResetEvents() { State() = EventState{}; }
+
+}  // namespace
+
+void EventSystem::OnDisable() { std::erase(State().systems, this); }
+void EventSystem::OnDestroy() {
+    std::erase(State().systems, this);
+    selected_ = nullptr;
+}
+
+namespace {
 
 bool RaycasterAllows(const Canvas& canvas) {
     auto raycasters = canvas.GetComponents<GraphicRaycaster>();
@@ -167,6 +178,30 @@ GameObject* TopHit(const Vector2& point, RaycastResult& hit) {
     return hit.gameObject.Get();
 }
 
+/// Moves a pointer's enter object to `target`: the objects of the old chain (the old
+/// enter object and those above it) that are not above the new one are told they are
+/// left, then those of the new chain not in the old one that they are entered.
+void Hover(int pointerId, GameObject* target, PointerEventData& e) {
+    auto& chains = State().hovered;
+    std::vector<Ref<GameObject>> old;
+    if (auto it = chains.find(pointerId); it != chains.end()) old = it->second;
+    e.pointerEnter = target;
+    if (old.empty() ? !target : (target && old.front().Get() == target)) return;
+    std::vector<Ref<GameObject>> chain;
+    for (Transform* t = target ? target->transform() : nullptr; t; t = t->parent()) chain.emplace_back(t->gameObject());
+    const auto contains = [](const std::vector<Ref<GameObject>>& list, GameObject* go) {
+        return std::any_of(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.Get() == go; });
+    };
+    if (chain.empty()) chains.erase(pointerId);
+    else chains[pointerId] = chain;
+    for (const Ref<GameObject>& left : old)
+        if (GameObject* go = left.Get(); go && !contains(chain, go))
+            EventSystem::Execute<IPointerExitHandler>(go, e, &IPointerExitHandler::OnPointerExit);
+    for (const Ref<GameObject>& entered : chain)
+        if (GameObject* go = entered.Get(); go && !contains(old, go))
+            EventSystem::Execute<IPointerEnterHandler>(go, e, &IPointerEnterHandler::OnPointerEnter);
+}
+
 void Move(PointerEventData& e, Vector2 position, int threshold) {
     e.delta = position - e.position;
     e.position = position;
@@ -197,7 +232,11 @@ void Press(int pointerId, Vector2 position) {
     e.clickTime = Time::unscaledTime();
     GameObject* hit = TopHit(position, e.pointerCurrentRaycast);
     e.pointerPressRaycast = e.pointerCurrentRaycast;
-    e.pointerEnter = hit;
+    Hover(pointerId, hit, e);
+    if (EventSystem* system = EventSystem::current()) {
+        GameObject* selectable = EventSystem::GetEventHandler<ISelectHandler>(hit);
+        if (selectable != system->currentSelectedGameObject()) system->SetSelectedGameObject(selectable);
+    }
     GameObject* pressed = nullptr;
     for (Transform* t = hit ? hit->transform() : nullptr; t && !pressed; t = t->parent())
         if (EventSystem::Execute<IPointerDownHandler>(t->gameObject(), e, &IPointerDownHandler::OnPointerDown))
@@ -214,6 +253,7 @@ void Press(int pointerId, Vector2 position) {
 
 void Release(PointerEventData& e, Vector2 position) {
     GameObject* hit = TopHit(position, e.pointerCurrentRaycast);
+    Hover(e.pointerId, e.pointerId < 0 ? hit : nullptr, e);  // a finger leaves with its release
     GameObject* press = e.pointerPress.Get();
     if (press) EventSystem::Execute<IPointerUpHandler>(press, e, &IPointerUpHandler::OnPointerUp);
     GameObject* clickHandler = EventSystem::GetEventHandler<IPointerClickHandler>(hit);
@@ -279,8 +319,6 @@ void EventSystem::OnEnable() {
     }
 }
 
-void EventSystem::OnDisable() { std::erase(State().systems, this); }
-void EventSystem::OnDestroy() { std::erase(State().systems, this); }
 
 void EventSystem::Process() {
     EventSystem* system = current();
@@ -300,7 +338,15 @@ void EventSystem::Process() {
                 if (it == pointers.end()) Press(in.pointerId, in.position);
                 break;
             case PointerInput::Kind::Move:
-                if (it != pointers.end()) Move(it->second, in.position, threshold);
+                if (it != pointers.end()) {
+                    Hover(in.pointerId, TopHit(in.position, it->second.pointerCurrentRaycast), it->second);
+                    Move(it->second, in.position, threshold);
+                } else if (in.pointerId < 0) {  // a mouse moving unpressed still hovers
+                    PointerEventData e;
+                    e.pointerId = in.pointerId;
+                    e.position = in.position;
+                    Hover(in.pointerId, TopHit(in.position, e.pointerCurrentRaycast), e);
+                }
                 break;
             case PointerInput::Kind::Up:
                 if (it != pointers.end()) {
@@ -313,6 +359,46 @@ void EventSystem::Process() {
         }
         if (!current()) break;
     }
+    if (EventSystem* now = current(); now && now->sendNavigationEvents) now->Navigate();
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* selected) {
+    if (selecting_) return;  // a handler selecting again while told of a change
+    if (selected == selected_.Get()) return;
+    selecting_ = true;
+    BaseEventData e;
+    if (GameObject* old = selected_.Get()) Execute<IDeselectHandler>(old, e, &IDeselectHandler::OnDeselect);
+    selected_ = selected;
+    if (selected) Execute<ISelectHandler>(selected, e, &ISelectHandler::OnSelect);
+    selecting_ = false;
+}
+
+void EventSystem::Navigate() {
+    static constexpr struct {
+        KeyCode key;
+        MoveDirection direction;
+        Vector2 vector;
+    } kMoves[] = {{KeyCode::LeftArrow, MoveDirection::Left, {-1, 0}},
+                  {KeyCode::RightArrow, MoveDirection::Right, {1, 0}},
+                  {KeyCode::UpArrow, MoveDirection::Up, {0, 1}},
+                  {KeyCode::DownArrow, MoveDirection::Down, {0, -1}}};
+    for (const auto& move : kMoves) {
+        if (!Input::GetKeyDown(move.key)) continue;
+        GameObject* target = selected_.Get();
+        if (!target || !target->activeInHierarchy()) {
+            if (firstSelectedGameObject) SetSelectedGameObject(firstSelectedGameObject.Get());
+            continue;
+        }
+        AxisEventData e;
+        e.moveDir = move.direction;
+        e.moveVector = move.vector;
+        Execute<IMoveHandler>(target, e, &IMoveHandler::OnMove);
+    }
+    if (Input::GetKeyDown(KeyCode::Return))
+        if (GameObject* target = selected_.Get(); target && target->activeInHierarchy()) {
+            BaseEventData e;
+            Execute<ISubmitHandler>(target, e, &ISubmitHandler::OnSubmit);
+        }
 }
 
 }  // namespace Engine

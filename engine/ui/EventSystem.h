@@ -16,6 +16,18 @@
 //   up     the press object gets OnPointerUp, then OnPointerClick when the
 //          nearest click handler over the release point is the press object;
 //          the drag object gets OnEndDrag when a drag began.
+//   hover  a pointer's enter object is the top-most hit under it: it changes at a
+//          press, at every move (the mouse also while not pressed) and at a
+//          release (a finger leaves at its release). When it changes, the
+//          objects from the old one up to, not including, the nearest object
+//          above both get OnPointerExit; then those from the new one up to it
+//          get OnPointerEnter.
+// Selection: one selected object at a time (SetSelectedGameObject: the old one
+// gets OnDeselect, the new one OnSelect). A press selects the nearest
+// ISelectHandler object at or above the hit (none: nothing is selected). While
+// sendNavigationEvents is on, the arrow keys send OnMove to the selected object
+// (with nothing selected, the first press selects firstSelectedGameObject) and
+// Return sends OnSubmit.
 // Every event goes to every enabled component on the receiving object that
 // implements the handler, in component order. Only the current (last enabled)
 // event system routes; with none enabled, pointers reach no UI.
@@ -41,7 +53,22 @@ struct RaycastResult {
     bool isValid() const { return static_cast<bool>(gameObject); }
 };
 
-class PointerEventData {
+class BaseEventData {
+public:
+    virtual ~BaseEventData() = default;
+    bool used = false;
+    void Use() { used = true; }
+};
+
+enum class MoveDirection { Left, Up, Right, Down, None };
+
+class AxisEventData : public BaseEventData {
+public:
+    MoveDirection moveDir = MoveDirection::None;
+    Vector2 moveVector;
+};
+
+class PointerEventData : public BaseEventData {
 public:
     enum class InputButton { Left, Right, Middle };
     int pointerId = 0;
@@ -54,8 +81,6 @@ public:
     bool useDragThreshold = true;
     Ref<GameObject> pointerPress, rawPointerPress, pointerDrag, pointerEnter;
     RaycastResult pointerCurrentRaycast, pointerPressRaycast;
-    bool used = false;
-    void Use() { used = true; }
 };
 
 struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData& e) = 0; };
@@ -68,10 +93,22 @@ struct IInitializePotentialDragHandler {
 struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData& e) = 0; };
 struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData& e) = 0; };
 struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData& e) = 0; };
+struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData& e) = 0; };
+struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData& e) = 0; };
+struct ISelectHandler { virtual ~ISelectHandler() = default; virtual void OnSelect(BaseEventData& e) = 0; };
+struct IDeselectHandler { virtual ~IDeselectHandler() = default; virtual void OnDeselect(BaseEventData& e) = 0; };
+struct IMoveHandler { virtual ~IMoveHandler() = default; virtual void OnMove(AxisEventData& e) = 0; };
+struct ISubmitHandler { virtual ~ISubmitHandler() = default; virtual void OnSubmit(BaseEventData& e) = 0; };
 
 class EventSystem : public Behaviour {
 public:
     int pixelDragThreshold = 10;
+    bool sendNavigationEvents = true;
+    Ref<GameObject> firstSelectedGameObject;
+
+    GameObject* currentSelectedGameObject() const { return selected_.Get(); }
+    /// Selects `selected` (null: nothing); a change is told to both objects.
+    void SetSelectedGameObject(GameObject* selected);
 
     /// The event system that routes pointers, or null.
     static EventSystem* current();
@@ -85,8 +122,8 @@ public:
     void OnDestroy() override;
 
     /// Calls `method` of every enabled component of `target` implementing `I`; returns whether any did.
-    template <typename I>
-    static bool Execute(GameObject* target, PointerEventData& e, void (I::*method)(PointerEventData&)) {
+    template <typename I, typename E>
+    static bool Execute(GameObject* target, E& e, void (I::*method)(E&)) {
         if (!target || !target->IsAlive()) return false;
         bool any = false;
         for (I* handler : target->GetComponents<I>()) {
@@ -108,6 +145,9 @@ public:
 
 private:
     static void Process();
+    void Navigate();
+    Ref<GameObject> selected_;
+    bool selecting_ = false;
 };
 
 }  // namespace Engine

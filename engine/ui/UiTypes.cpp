@@ -24,6 +24,12 @@ void RegisterUiTypes() {
     TypeRegistry::Interface<IBeginDragHandler>("Engine.IBeginDragHandler");
     TypeRegistry::Interface<IDragHandler>("Engine.IDragHandler");
     TypeRegistry::Interface<IEndDragHandler>("Engine.IEndDragHandler");
+    TypeRegistry::Interface<IPointerEnterHandler>("Engine.IPointerEnterHandler");
+    TypeRegistry::Interface<IPointerExitHandler>("Engine.IPointerExitHandler");
+    TypeRegistry::Interface<ISelectHandler>("Engine.ISelectHandler");
+    TypeRegistry::Interface<IDeselectHandler>("Engine.IDeselectHandler");
+    TypeRegistry::Interface<IMoveHandler>("Engine.IMoveHandler");
+    TypeRegistry::Interface<ISubmitHandler>("Engine.ISubmitHandler");
 
     TypeRegistry::Class<Texture>("Engine.Texture").Base<ScriptableObject>()
         .Field<&Texture::width>("width").Field<&Texture::height>("height");
@@ -97,9 +103,23 @@ void RegisterUiTypes() {
         .Field<&Label::enableAutoSizing>("enableAutoSizing").Field<&Label::fontSizeMin>("fontSizeMin")
         .Field<&Label::fontSizeMax>("fontSizeMax");
 
+    using NavigationMode = Navigation::Mode;
+    TypeRegistry::Enum<NavigationMode>("Engine.Navigation.Mode", {{"None", NavigationMode::None},
+                                                                  {"Horizontal", NavigationMode::Horizontal},
+                                                                  {"Vertical", NavigationMode::Vertical},
+                                                                  {"Automatic", NavigationMode::Automatic},
+                                                                  {"Explicit", NavigationMode::Explicit}});
+    TypeRegistry::Class<Navigation>("Engine.Navigation")
+        .Field<&Navigation::mode>("mode").Field<&Navigation::selectOnUp>("selectOnUp")
+        .Field<&Navigation::selectOnDown>("selectOnDown").Field<&Navigation::selectOnLeft>("selectOnLeft")
+        .Field<&Navigation::selectOnRight>("selectOnRight");
     TypeRegistry::Class<Selectable>("Engine.Selectable").Base<Behaviour>()
-        .Field<&Selectable::interactable>("interactable").Field<&Selectable::targetGraphic>("targetGraphic");
+        .Implements<IPointerEnterHandler>().Implements<IPointerExitHandler>().Implements<ISelectHandler>()
+        .Implements<IDeselectHandler>().Implements<IMoveHandler>()
+        .Field<&Selectable::interactable>("interactable").Field<&Selectable::targetGraphic>("targetGraphic")
+        .Field<&Selectable::navigation>("navigation");
     TypeRegistry::Class<Button>("Engine.Button").Base<Selectable>().Implements<IPointerClickHandler>()
+        .Implements<ISubmitHandler>()
         .Field<&Button::onClick>("onClick");
     using Direction = Scrollbar::Direction;
     TypeRegistry::Enum<Direction>("Engine.Scrollbar.Direction", {{"LeftToRight", Direction::LeftToRight},
@@ -159,7 +179,9 @@ void RegisterUiTypes() {
         .Field<&ContentSizeFitter::horizontalFit>("horizontalFit")
         .Field<&ContentSizeFitter::verticalFit>("verticalFit");
     TypeRegistry::Class<EventSystem>("Engine.EventSystem").Base<Behaviour>()
-        .Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold");
+        .Field<&EventSystem::pixelDragThreshold>("pixelDragThreshold")
+        .Field<&EventSystem::sendNavigationEvents>("sendNavigationEvents")
+        .Field<&EventSystem::firstSelectedGameObject>("firstSelectedGameObject");
     TypeRegistry::Class<Material>("Engine.Material").Base<ScriptableObject>()
         .Field<&Material::mainTexture>("mainTexture").Field<&Material::mainTextureOffset>("mainTextureOffset")
         .Field<&Material::mainTextureScale>("mainTextureScale").Field<&Material::floats>("floats")

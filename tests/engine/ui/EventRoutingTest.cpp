@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -290,6 +292,145 @@ TEST_F(WorldSpaceCanvas, AnOverlayCanvasSortedAboveTakesTheTap) {
     ui.Tap(ScreenOf(Vector3::Zero()));
     EXPECT_EQ(overlayClicks, 1);
     EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+/// Notes enters and exits as "name+" and "name-".
+class HoverRecorder : public Behaviour, public IPointerEnterHandler, public IPointerExitHandler {
+public:
+    std::vector<std::string>* journal = nullptr;
+    void OnPointerEnter(PointerEventData&) override { journal->push_back(ObjectName() + "+"); }
+    void OnPointerExit(PointerEventData&) override { journal->push_back(ObjectName() + "-"); }
+};
+
+class Hovering : public ::testing::Test, protected UiTests::UiFixture {
+protected:
+    /// A panel (centre 540, 960; 600 x 200) holding A on the left and B on the right.
+    void SetUp() override {
+        auto* panel = Widget("Panel", nullptr, {0, 0}, {600, 200});
+        Note(panel->gameObject());
+        a = Widget("A", panel->transform(), {-150, 0}, {200, 100});
+        b = Widget("B", panel->transform(), {150, 0}, {200, 100});
+        Note(a->gameObject());
+        Note(b->gameObject());
+        button = b->gameObject()->AddComponent<Button>();
+    }
+    void Note(GameObject* go) { go->AddComponent<HoverRecorder>()->journal = &journal; }
+    void MouseTo(Vector2 at) {
+        Input::InjectMouseMove(at);
+        world.Step();
+    }
+    std::vector<std::string> Take() { return std::exchange(journal, {}); }
+
+    Image* a = nullptr;
+    Image* b = nullptr;
+    Button* button = nullptr;
+    std::vector<std::string> journal;
+};
+
+TEST_F(Hovering, TheMouseEntersAndLeavesObjectsUpToTheirCommonParent) {
+    MouseTo({390, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A+", "Panel+"}));
+    MouseTo({395, 960});
+    EXPECT_TRUE(Take().empty()) << "still over A";
+    MouseTo({690, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A-", "B+"})) << "the panel stays entered";
+    EXPECT_TRUE(button->isPointerInside());
+    EXPECT_EQ(button->currentSelectionState(), Selectable::SelectionState::Highlighted);
+    MouseTo({540, 960});  // the panel between them
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B-"}));
+    EXPECT_FALSE(button->isPointerInside());
+    MouseTo({20, 20});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel-"}));
+}
+
+TEST_F(Hovering, AFingerEntersAtItsPressFollowsItsMovesAndLeavesAtItsRelease) {
+    ui.PointerDown({390, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A+", "Panel+"}));
+    ui.PointerMove({690, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A-", "B+"}));
+    ui.PointerUp({690, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B-", "Panel-"}));
+    // A hovered object destroyed meanwhile is simply not told.
+    ui.PointerDown({690, 960});
+    Take();
+    Object::DestroyImmediate(b->gameObject());
+    ui.PointerUp({690, 960});
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Panel-"}));
+}
+
+class Navigating : public ::testing::Test, protected UiTests::UiFixture {
+protected:
+    /// A 2 x 2 grid of buttons: TL TR over BL BR, 300 apart.
+    void SetUp() override {
+        const char* names[] = {"TL", "TR", "BL", "BR"};
+        for (int i = 0; i < 4; ++i) {
+            auto* image = Widget(names[i], nullptr, {i % 2 ? 150.0f : -150.0f, i < 2 ? 150.0f : -150.0f}, {200, 100});
+            buttons[i] = image->gameObject()->AddComponent<Button>();
+            buttons[i]->onClick.AddListener([this, i] { clicked.push_back(i); });
+        }
+    }
+    GameObject* Selected() const { return EventSystem::current()->currentSelectedGameObject(); }
+    static Vector2 CentreOf(Button* b) {
+        Vector3 c[4];
+        static_cast<RectTransform*>(b->transform())->GetWorldCorners(c);
+        return Vector2((c[0] + c[2]) * 0.5f);
+    }
+    Button* buttons[4] = {};
+    std::vector<int> clicked;
+};
+
+TEST_F(Navigating, ArrowKeysMoveTheSelectionToTheNeighbourAndReturnClicksIt) {
+    EventSystem::current()->firstSelectedGameObject = buttons[0]->gameObject();
+    ui.PressKey(KeyCode::RightArrow);
+    EXPECT_EQ(Selected(), buttons[0]->gameObject()) << "the first press selects the first object";
+    EXPECT_TRUE(buttons[0]->hasSelection());
+    struct Step {
+        KeyCode key;
+        int expected;
+    };
+    const Step steps[] = {{KeyCode::RightArrow, 1}, {KeyCode::DownArrow, 3}, {KeyCode::LeftArrow, 2},
+                          {KeyCode::LeftArrow, 2},  // nothing further left: it stays
+                          {KeyCode::UpArrow, 0}};
+    for (const Step& s : steps) {
+        ui.PressKey(s.key);
+        EXPECT_EQ(Selected(), buttons[s.expected]->gameObject()) << static_cast<int>(s.key);
+    }
+    EXPECT_FALSE(buttons[2]->hasSelection()) << "the one left is deselected";
+    ui.PressKey(KeyCode::Return);
+    EXPECT_EQ(clicked, (std::vector<int>{0}));
+
+    // A disabled neighbour is passed over for the next one that way; explicit navigation
+    // names its own; an object with None takes no part.
+    buttons[1]->SetInteractable(false);
+    ui.PressKey(KeyCode::RightArrow);
+    EXPECT_EQ(Selected(), buttons[3]->gameObject()) << "TR is off: BR, across";
+    buttons[3]->navigation.mode = Navigation::Mode::Explicit;
+    buttons[3]->navigation.selectOnUp = buttons[2];
+    ui.PressKey(KeyCode::UpArrow);
+    EXPECT_EQ(Selected(), buttons[2]->gameObject());
+    buttons[0]->navigation.mode = Navigation::Mode::None;
+    ui.PressKey(KeyCode::UpArrow);
+    EXPECT_EQ(Selected(), buttons[2]->gameObject()) << "TL takes no part, TR is off: BL stays";
+}
+
+TEST_F(Navigating, APressSelectsWhatItHitsAndEmptySpaceSelectsNothing) {
+    ui.Tap(CentreOf(buttons[3]));
+    EXPECT_EQ(Selected(), buttons[3]->gameObject());
+    EXPECT_EQ(buttons[3]->currentSelectionState(), Selectable::SelectionState::Selected);
+    ui.Tap(Vector2(20, 20));
+    EXPECT_EQ(Selected(), nullptr);
+    EXPECT_FALSE(buttons[3]->hasSelection());
+    // A selected object that is switched off is deselected.
+    buttons[1]->Select();
+    EXPECT_TRUE(buttons[1]->hasSelection());
+    buttons[1]->gameObject()->SetActive(false);
+    EXPECT_EQ(Selected(), nullptr);
+    ui.PressKey(KeyCode::Return);
+    EXPECT_EQ(clicked, (std::vector<int>{3})) << "only the tap clicked";
 }
 
 }  // namespace
