@@ -121,7 +121,9 @@ void Fireblower::OnLevelStart() {
 namespace Zandrel::Scripts::Parts {
 
 float HoverWheel::PushFor(float force, float hoverHight, float distance) {
-    const float k = distance > hoverHight ? std::sqrt(distance - hoverHight) : std::sqrt(8.0f * (hoverHight - distance));
+    // Above its height the wheel adds no lift (a push growing with the height
+    // would throw the body off); at or below it, k = sqrt(8 (h - d)).
+    const float k = distance > hoverHight ? 0.0f : std::sqrt(8.0f * (hoverHight - distance));
     return force * k + 1.0f;
 }
 

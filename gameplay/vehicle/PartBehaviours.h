@@ -81,8 +81,8 @@ public:
     float force = 0;
     float hoverHight = 2;
 
-    /// The push factor at ground distance d: k = √(d − h) above the height,
-    /// √(8 (h − d)) at or below it; the push is force × k + 1.
+    /// The push factor at ground distance d: k = √(8 (h − d)) at or below the
+    /// height, 0 above it (no lift that grows with the height); the push is force × k + 1.
     static float PushFor(float force, float hoverHight, float distance);
     /// Adds up × PushFor(...) to the body at the hit point.
     static void Push(Engine::IBody& body, const Engine::Vector3& up, const Engine::Vector3& hitPoint, float force,

@@ -12,6 +12,8 @@
 #include "gameplay/hero/HeroCharacter.h"
 #include "gameplay/vehicle/Assembly.h"
 #include "gameplay/vehicle/LevelBase.h"
+#include "gameplay/vehicle/Part.h"
+#include "gameplay/vehicle/PartsAssets.h"
 
 namespace {
 
@@ -103,6 +105,30 @@ TEST(HeroInALevel, TheSampleSiteHasItsHeroIdlingAndTurningWithTheSite) {
     site->SetDefaultPositionAndRotation(Engine::Vector3(0, 1, 10), Engine::Quaternion::Euler(0, 90, 0));
     EXPECT_NEAR(hero->transform()->eulerAngles().y,
                 std::fmod(90 + hero->IdleTrigger.rotation.y + 360, 360.0f), 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PilotFigure, ThePilotTakesTheAnimationsOfItsSeat) {
+    using namespace Scenes::Flarnow::Scripts::Parts;
+    Engine::TestWorld world{Engine::TestWorld::Assets::Project};
+    GameCore::GameController::Instance();
+    Engine::SceneManager::LoadScene("World1_Level1");
+    world.Step(3);
+    for (const char* name : {"RootBase", "Pilot"})
+        for (auto& t : PartsCollectionSO::Instance()->mainSet->templates)
+            if (t && t->name() == name) PartPlacer::Instance()->Place(t.Get());
+    world.Step(5);
+    auto* pilot = Base::Instance()->GetComponentInChildren<CharacterPart>();
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_NE(pilot->BasePlacement(), nullptr);
+    auto* figure = pilot->GetComponentInChildren<Engine::Animator>(true);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->defaultState, "Seated");
+    EXPECT_EQ(figure->currentState(), "Seated");
+    EXPECT_EQ(pilot->BasePlacement()->GetComponent<Engine::Animator>(), nullptr) << "the seat's animator went";
 }
 
 }  // namespace

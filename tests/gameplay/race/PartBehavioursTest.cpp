@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/Collider.h"
@@ -31,10 +32,11 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
 }
 
 TEST(HoverWheelFormula, PushAboveAtAndBelowTheHeight) {
-    // force 100, height 2: k = sqrt(d - 2) above, sqrt(8 (2 - d)) at or below; push = 100 k + 1.
+    // force 100, height 2: k = sqrt(8 (2 - d)) at or below, 0 above; push = 100 k + 1.
+    // Above the height the push does not grow, so the wheel settles instead of flying off.
     struct Case {
         float distance, push;
-    } cases[] = {{2.0f, 1.0f}, {1.5f, 201.0f}, {0.0f, 401.0f}, {3.0f, 101.0f}, {6.0f, 201.0f}};
+    } cases[] = {{2.0f, 1.0f}, {1.5f, 201.0f}, {0.0f, 401.0f}, {3.0f, 1.0f}, {3.99f, 1.0f}};
     for (const Case& c : cases) {
         EXPECT_NEAR(HoverWheel::PushFor(100, 2, c.distance), c.push, 1e-3f) << c.distance;
         FakeBody body;
@@ -243,6 +245,35 @@ TEST(ForceTriggerActivatorTest, TypesStartOnlyAndTemplatesStartOrStop) {
     point->StartWorking();
     volume->Apply(*piece);
     EXPECT_TRUE(point->IsWorking());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HoverWheelOnBullet, AWheelDroppedFromAboveItsHeightSettlesNearIt) {
+    Engine::TestWorld world;
+    Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder([] { return nullptr; });
+    auto* ground = Engine::GameObject::Create("Ground");
+    ground->SetLayer(12);
+    ground->AddComponent<Engine::BoxCollider>()->SetSize(Vector3(20, 1, 20));
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    auto* object = Engine::GameObject::Create("Hover");
+    object->transform()->SetPosition(Vector3(1, 3.5f, 1));
+    auto* body = object->AddComponent<Engine::Rigidbody>();
+    body->SetMass(4);
+    body->SetConstraints(Engine::RigidbodyConstraints::FreezeRotation);
+    object->AddComponent<Engine::SphereCollider>();
+    auto* wheel = object->AddComponent<HoverWheel>();
+    wheel->force = 4 * 9.81f;  // one wheel carries the whole body: it balances at 1.875
+    float peak = 0;
+    for (int i = 0; i < 600; ++i) {
+        world.Step();
+        if (i > 60) peak = std::max(peak, object->transform()->position().y);
+    }
+    EXPECT_LT(peak, 4.0f) << "it never climbs above where it started";
+    EXPECT_GT(object->transform()->position().y, 1.0f) << "held off the ground";
+    Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder({});
 }
 
 }  // namespace

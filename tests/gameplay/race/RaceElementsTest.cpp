@@ -299,6 +299,26 @@ TEST_F(RaceContent, TheFirstChunksPoolCarriesTheVehicle) {
     EXPECT_FALSE(water->haveBasePart);
 }
 
+TEST_F(RaceContent, TheRivalDrivesItsPathInEveryRunAndComesBackToTheSamePlace) {
+    auto* rival = GameCore::Utils::FindObjectOfType<Zandrel::Gameplay::EnemyAI::EnemyCar>(true);
+    ASSERT_NE(rival, nullptr);
+    Vector3 firstStart;
+    for (int run = 0; run < 3; ++run) {
+        float farthest = 0;
+        Vector3 start;
+        bool first = true;
+        Fly(0, [&](Engine::Rigidbody&) {
+            const Vector3 at = rival->transform()->position();
+            if (first) start = at, first = false;
+            farthest = std::max(farthest, at.z - start.z);
+        });
+        EXPECT_GT(farthest, 5.0f) << "it drove, run " << run;
+        if (run == 0) firstStart = start;
+        EXPECT_NEAR(start.y, firstStart.y, 1e-3f) << "no climb, run " << run;
+        EXPECT_NEAR(start.z, firstStart.z, 1e-3f);
+    }
+}
+
 TEST_F(RaceContent, TheSecondChunksPadLaunchesTheVehicle) {
     auto* boost = GameCore::Utils::FindObjectOfType<Zandrel::Gameplay::SpeedBoost>(true);
     ASSERT_NE(boost, nullptr);
