@@ -53,6 +53,11 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
     EXPECT_EQ(Lines(r.out, "level completed: ").size(), 2u) << r.out;
     EXPECT_GE(Lines(r.out, "advert: the policy asks for an interstitial").size(), 2u) << r.out;
     EXPECT_FALSE(Lines(r.out, "advert: the policy shows the banner").empty()) << r.out;
+    // The provider serves them: each interstitial asked for is shown and closed, and banners appear.
+    EXPECT_EQ(Lines(r.out, "advert: interstitial shown").size(),
+              Lines(r.out, "advert: the policy asks for an interstitial").size()) << r.out;
+    EXPECT_EQ(Lines(r.out, "advert: interstitial closed").size(), Lines(r.out, "advert: interstitial shown").size());
+    EXPECT_FALSE(Lines(r.out, "advert: banner shown").empty()) << r.out;
     // The advert side answered: the sample device fills every interstitial and banner.
     EXPECT_GE(Lines(r.out, "advert: interstitial shown").size(), 2u) << r.out;
     EXPECT_FALSE(Lines(r.out, "advert: banner shown").empty()) << r.out;

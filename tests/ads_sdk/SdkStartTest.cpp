@@ -433,3 +433,34 @@ TEST_F(SdkStart, ShowingARewardedVideoWithoutOneReportsTheFailureOneFrameLater) 
 
 }  // namespace
 }  // namespace SdkTests
+
+namespace SdkTests {
+namespace {
+
+TEST_F(SdkStart, TheBannerGivesWayToFullScreenAdvertsAndComesBackAfterThem) {
+    Start();
+    ASSERT_TRUE(h.StepUntil([&] { return QBSDK::InitializationComplete(); }, 120));
+    auto& is = h.fakes().ironSource;
+    ASSERT_TRUE(h.StepUntil([&] { return QBSDK::IsInterstitialReady("level_end") && QBSDK::IsRewardedReady("continue"); }, 60));
+    QBSDK::ShowBanner();
+    ASSERT_TRUE(h.StepUntil([&] { return is.bannerVisible; }, 30));
+
+    int closed = 0, rewarded = 0;
+    QBSDK::InterstitialCloseEvent.Add([&] { ++closed; });
+    QBSDK::VideoSuccessEvent.Add([&] { ++rewarded; });
+    QBSDK::ShowInterstitial("level_end");
+    EXPECT_FALSE(is.bannerVisible);
+    ASSERT_TRUE(h.StepUntil([&] { return closed == 1; }, 30));
+    EXPECT_TRUE(is.bannerVisible);
+
+    QBSDK::ShowRewarded("continue");
+    EXPECT_FALSE(is.bannerVisible);
+    QBSDK::ShowBanner();  // the game's wish during the video is kept
+    EXPECT_FALSE(is.bannerVisible);
+    ASSERT_TRUE(h.StepUntil([&] { return rewarded == 1; }, 200));
+    EXPECT_TRUE(is.bannerVisible);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt("qbsdk_showed_video"), 1);
+}
+
+}  // namespace
+}  // namespace SdkTests
