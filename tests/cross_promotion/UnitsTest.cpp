@@ -479,3 +479,16 @@ TEST_F(UnitsTest, TheSquareRefusesMissingArgumentsAndASecondHide) {
     square->Show(place.texture, place.host, place.Handler());
     EXPECT_EQ(r.events, std::vector<std::string>{"failed"});
 }
+
+TEST_F(UnitsTest, AnInterstitialThatFailedToShowHearsNoLaterCloseSoItsCallerGetsOneOutcome) {
+    Fill(AdUnit::Interstitial, {"a"});
+    auto ad = service->GetAd<Interstitial>();
+    Recorder r;
+    r.Watch(*ad);
+    h.bus().Send(InterstitialController::ProxyObjectName, "OnAdFailedToShow", ad->Identifier());
+    h.bus().Send(InterstitialController::ProxyObjectName, "OnAdHidden", ad->Identifier());
+    h.Step(2);
+    EXPECT_EQ(r.events, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(h.log().Contains("Received a 'hidden' event for interstitial which is no longer available."));
+    EXPECT_TRUE(h.log().Contains("[CP] Managed - OnAdFailedToShow `" + ad->Identifier() + "`"));
+}
