@@ -225,19 +225,37 @@ private:
     [[noreturn]] void UnexpectedEnd() const { Fail(At() + "Unexpected end of the text."); }
 
     void SkipBlanks() {
-        // Indentation: eight spaces at a time.
+        // A blank or two between tokens is the common case; indentation runs are
+        // skipped sixteen bytes at a time with SSE2 (else eight spaces at a time).
+        const char* p = text_.data() + pos_;
+        const char* end = text_.data() + text_.size();
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        if (p < end && !blank(*p)) return;
+#if defined(__SSE2__)
+        const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n'),
+                      ret = _mm_set1_epi8('\r');
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)),
+                                                _mm_or_si128(_mm_cmpeq_epi8(chunk, newline), _mm_cmpeq_epi8(chunk, ret)));
+            const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blanks)) & 0xFFFFu;
+            if (others) {
+                pos_ = static_cast<std::size_t>(p - text_.data()) + static_cast<std::size_t>(__builtin_ctz(others));
+                return;
+            }
+            p += 16;
+        }
+#else
         constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
-        while (text_.size() - pos_ >= 8) {
+        while (end - p >= 8) {
             std::uint64_t w;
-            std::memcpy(&w, text_.data() + pos_, 8);
+            std::memcpy(&w, p, 8);
             if (w != kSpaces) break;
-            pos_ += 8;
+            p += 8;
         }
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-            ++pos_;
-        }
+#endif
+        while (p < end && blank(*p)) ++p;
+        pos_ = static_cast<std::size_t>(p - text_.data());
     }
 
     std::string MemberKey(Frame& frame) {

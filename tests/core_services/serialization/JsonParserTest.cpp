@@ -151,6 +151,26 @@ TEST(JsonParser, QuotedTextReadsTheSameAtEveryOffset) {
         }
 }
 
+// Blanks of every kind and length between tokens (short ones and runs longer
+// than the scan's sixteen-byte steps) read as nothing.
+TEST(JsonParser, BlanksOfAnyLengthBetweenTokensReadAsNothing) {
+    const std::string compact = R"({"a":[1,"x",{"b":true}],"c":null})";
+    const std::string blanks[] = {" ", "\t", "\r\n", std::string(15, ' '), std::string(16, '\t'),
+                                  std::string(17, ' ') + "\n", std::string(40, '\n') + "\r \t"};
+    for (const std::string& blank : blanks) {
+        std::string text = blank;
+        bool quoted = false;
+        for (char c : compact) {
+            text += c;
+            if (c == '"') quoted = !quoted;
+            const bool tokenEnds = c == '"' ? !quoted : std::string_view("{}[],:").find(c) != std::string_view::npos;
+            if (!quoted && tokenEnds) text += blank;  // between tokens only
+        }
+        auto tree = Json::GetPropertyTreeFromJson(text);
+        EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree), R"({"c":null,"a":[1,"x",{"b":true}]})") << text;
+    }
+}
+
 TEST(JsonParser, RepeatedKeysKeepTheLastValueWithAWarning) {
     Engine::TestWorld world;
     StartWithEmptyConfig(world);
