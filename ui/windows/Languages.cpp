@@ -89,6 +89,7 @@ void LanguagesView::Awake() {
         Engine::Transform* parent = content ? content.Get() : origin->transform()->parent();
         for (const LanguagePtr& language : service->GetAllLanguages()) {
             Engine::GameObject* copy = Engine::Instantiate(origin->gameObject(), parent);
+            copy->SetActive(true);  // the template may be kept switched off
             copy->transform()->SetLocalPosition(Engine::Vector3::Zero());
             copy->transform()->SetLocalRotation(Engine::Quaternion::Identity());
             copy->transform()->SetLocalScale(Engine::Vector3::One());

@@ -7,6 +7,7 @@
 #include "game_framework/toolbox/Currency.h"
 #include "gameplay/vehicle/PartsAssets.h"
 #include "ui/map/CratesView.h"
+#include "ui/windows/CurrencyAnimation.h"
 
 namespace {
 
@@ -96,6 +97,45 @@ TEST_F(CratesViewTest, TheViewCreditsNothing) {
     view->ShowConfirmation({CoinReward(250)}, [] {});
     view->Confirm();
     EXPECT_EQ(coins->Value(), before);
+}
+
+TEST_F(CratesViewTest, EachCurrencyCountsUpOnTheTopBarByItsOwnRewards) {
+    world.WriteAsset("Resources/Currency/Gems.json",
+                     R"({"type": "GameCore.Currency.CurrencyNode", "name": "Gems", "fields": {"id": "gems"}})");
+    auto* coins = Engine::Resources::Load<GameCore::Currency::CurrencyNode>("Currency/Coins");
+    auto* gems = Engine::Resources::Load<GameCore::Currency::CurrencyNode>("Currency/Gems");
+    gems->Add(-95);  // 5 gems beside 100 coins
+    auto* bar = Engine::GameObject::Create("TopBar");
+    bar->AddComponent<UI::TopBarView::TopBarView>();
+    auto label = [bar](GameCore::Currency::CurrencyNode* node) {
+        auto* object = Engine::GameObject::Create(node->id, bar->transform());
+        object->SetActive(false);
+        Engine::GameObject::Create("Text", object->transform())->AddComponent<Engine::Label>();
+        auto* shown = object->AddComponent<GameCore::Currency::CurrencyLabel>();
+        shown->currencyNode = node;
+        shown->overrideFormat = "{0}";
+        object->SetActive(true);
+        return shown->Text();
+    };
+    Engine::Label* coinsText = label(coins);
+    Engine::Label* gemsText = label(gems);
+    Reward gemReward;
+    gemReward.currencyNode = gems;
+    gemReward.currencyAmount = 3;
+    view->ShowConfirmation({CoinReward(250), gemReward}, [] {});
+    ASSERT_EQ(view->CurrencyRewards().size(), 2u);
+    view->Confirm();
+    world.StepSeconds(2.5);
+    EXPECT_EQ(coinsText->text(), "350") << "the coins from their own balance by their own reward";
+    EXPECT_EQ(gemsText->text(), "8") << "the gems by theirs, not by the sum";
+}
+
+TEST_F(CratesViewTest, RewardsOfOneCurrencyAreSummedIntoOneCount) {
+    view->ShowConfirmation({CoinReward(40), CoinReward(60)}, [] {});
+    ASSERT_EQ(view->CurrencyRewards().size(), 1u);
+    EXPECT_EQ(view->CurrencyRewards()[0].amount, 100);
+    EXPECT_EQ(view->CurrencyRewards()[0].initCoins, 100);
+    EXPECT_EQ(view->TotalCoinsReward(), 100);
 }
 
 }  // namespace

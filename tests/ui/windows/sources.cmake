@@ -5,6 +5,8 @@ set(UI_WINDOWS_TEST_SOURCES
   windows/LoadingScreensTest.cpp
   windows/TogglesAndPointerTest.cpp
   windows/TutorialsTest.cpp
+  windows/LanguagesTest.cpp
+  windows/CurrencyAnimationTest.cpp
   windows/WindowTest.cpp
   windows/CanvasesAndButtonsTest.cpp
   windows/InterstitialLockerTest.cpp
