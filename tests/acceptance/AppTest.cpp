@@ -462,6 +462,32 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
         EXPECT_FALSE(LinesWith(all, std::string("autoplay: taps ") + level + "under its map badge at (").empty())
             << level << all;
     EXPECT_GE(places.size(), 2u) << "a good and a poor build finish differently";
+
+    // The meta game: each run's coins are credited by the reward button taken on the results,
+    // an upgrade is bought with them, and the balance after the levels grows from the start's 100.
+    std::vector<int> balances;
+    for (const auto& line : LinesWith(all, "level completed: ")) {
+        auto at = line.find(", balance ");
+        ASSERT_NE(at, std::string::npos) << line;
+        balances.push_back(std::stoi(line.substr(at + 10)));
+    }
+    ASSERT_GE(balances.size(), 2u) << all;
+    for (int balance : balances) EXPECT_GT(balance, 100) << all;
+    EXPECT_GT(balances.back(), balances.front()) << all;
+    EXPECT_NE(second.out.find("(after each level: "), std::string::npos) << second.out;
+    EXPECT_FALSE(LinesWith(all, "] coins +").empty()) << all;
+    EXPECT_FALSE(LinesWith(all, "] coins -").empty()) << "an upgrade is paid for: " << all;
+    EXPECT_FALSE(LinesWith(all, " now level ").empty()) << all;
+    int upgraded = 0;
+    for (const char* id : {"slingshot", "engine", "bonus"})
+        upgraded += StoredInt(data / "prefs.sqlite", std::string("upgrade_") + id + "_level").value_or(1) - 1;
+    EXPECT_EQ(upgraded, static_cast<int>(LinesWith(all, " now level ").size())) << "every purchase is kept";
+    // The build tutorial came once; the rate-me popup came after the results and was answered.
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "wasBuildTutorial"), 1);
+    EXPECT_EQ(StoredInt(data / "prefs.sqlite", "BuildTutorialShown"), 1);
+    EXPECT_FALSE(LinesWith(all, "rate-me popup shown").empty()) << all;
+    EXPECT_EQ(LinesWith(all, "rate-me popup shown").size(),
+              LinesWith(all, "rate-me popup put off").size() + LinesWith(all, "rate-me popup answered").size());
 }
 
 }  // namespace
