@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "platform/device/Device.h"
 #include "ui/windows/Languages.h"
 
 namespace {
@@ -204,6 +205,31 @@ TEST_F(LanguagesViewTest, AHiddenListIgnoresChangesAndFollowsAgainOnceShown) {
     view->gameObject()->SetActive(true);
     Pelmark::Core::Localization()->SetActiveLanguage("Arabic");
     EXPECT_EQ(Marked(), std::vector<std::string>{"Arabic"});
+}
+
+TEST(OpenUrlTest, OnlyWebAndStoreAddressesAreOpened) {
+    Engine::TestWorld world;
+    auto* opener = Engine::GameObject::Create("Links")->AddComponent<OpenUrl>();
+    auto& opened = Platform::Device::Current().fakes().urlOpener.opened;
+    opened.clear();
+    for (const char* url : {"https://example.org/privacy", "http://example.org/terms",
+                            "market://details?id=com.example.game", "javascript:alert(1)", "file:///etc/passwd",
+                            "intent://scan#Intent;end", "https://example.org/a b", ""})
+        opener->Open(url);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/privacy", "http://example.org/terms",
+                                                "market://details?id=com.example.game"}));
+}
+
+TEST(ToggleLanguagesTest, TheToggleSwitchesThePanelOnAndOff) {
+    Engine::TestWorld world;
+    auto* panel = Engine::GameObject::Create("Panel");
+    panel->SetActive(false);
+    auto* toggle = Engine::GameObject::Create("Toggle")->AddComponent<ToggleLanguages>();
+    toggle->languagesPanel = panel;
+    toggle->toggleOn();
+    EXPECT_TRUE(panel->activeSelf());
+    toggle->toggleOff();
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace
