@@ -15,6 +15,7 @@
 #include "gameplay/vehicle/Part.h"
 #include "gameplay/vehicle/SplinePath.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/Input.h"
 #include "game_framework/GameController.h"
 #include "game_framework/physics/LayerConfig.h"
 #include "game_framework/toolbox/SceneQuery.h"
@@ -176,6 +177,46 @@ TEST_F(WaterOnBullet, ALeavingBodyGoesOnAtHalfItsVelocityWithItsDryDrag) {
     EXPECT_LT(root->velocity().x, 6.0f);
 }
 
+TEST(CoinAndFinishLine, TheRootPieceTakesTheCoinAndRestartsAtTheLineButARivalDoesNot) {
+    Engine::TestWorld world;
+    Engine::LayerMask::SetLayerName(9, "BasePart");
+    GameCore::GameController::Instance();
+    world.WriteAsset("Scenes/Race.json", R"({"objects": [{"name": "Race", "components": [{"type": "Game.LevelBase"}]}]})");
+    Engine::SceneManager::LoadScene("Race");
+    world.Step();
+    auto* level = Game::LevelBase::instance();
+    ASSERT_NE(level, nullptr);
+    int restarts = 0;
+    level->OnLevelRestarted.Add([&restarts] { ++restarts; });
+    auto* coin = Engine::GameObject::Create("Coin")->AddComponent<Zandrel::Gameplay::Coin>();
+    auto* line = Engine::GameObject::Create("Line")->AddComponent<Zandrel::Gameplay::FinishLine>();
+    auto* root = Engine::GameObject::Create("Root");
+    root->SetLayer(9);
+    auto* rootCollider = root->AddComponent<Engine::SphereCollider>();
+    auto* rival = Engine::GameObject::Create("Rival");
+    rival->AddComponent<Zandrel::Gameplay::EnemyAI::EnemyCar>();
+    auto* rivalBody = Engine::GameObject::Create("Body", rival->transform());
+    rivalBody->SetLayer(9);
+    auto* rivalCollider = rivalBody->AddComponent<Engine::SphereCollider>();
+    auto* wing = Engine::GameObject::Create("Wing")->AddComponent<Engine::SphereCollider>();
+
+    coin->OnTriggerEnter(wing);
+    EXPECT_TRUE(coin->gameObject()->activeSelf()) << "only the root piece's layer takes it";
+    coin->OnTriggerEnter(rootCollider);
+    EXPECT_FALSE(coin->gameObject()->activeSelf());
+
+    line->OnTriggerEnter(rivalCollider);
+    line->OnTriggerEnter(wing);
+    EXPECT_EQ(restarts, 0) << "a rival or another layer crossing the line restarts nothing";
+    line->OnTriggerEnter(rootCollider);
+    EXPECT_EQ(restarts, 1);
+    Engine::Input::InjectKeyDown(Engine::KeyCode::E);
+    world.Step();
+    Engine::Input::InjectKeyUp(Engine::KeyCode::E);
+    world.Step();
+    EXPECT_EQ(restarts, 2) << "the key E restarts too";
+}
+
 TEST(SpeedBoostOnBullet, ABodyListedTwiceGetsTwiceThePush) {
     Engine::TestWorld world;
     Engine::LayerMask::SetLayerName(9, "BasePart");
@@ -255,7 +296,13 @@ protected:
         level = Game::LevelBase::instance();
         ASSERT_NE(level, nullptr);
     }
-    void TearDown() override { Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder({}); }
+    void TearDown() override {
+        // (the level's interface belongs to the interface library, which this test does not load)
+        for (const auto& line : world.log().Lines())
+            if (line.type == Engine::LogType::Error && line.message.find("LevelUI") == std::string::npos)
+                ADD_FAILURE() << "the level's race elements log no error: " << line.message;
+        Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder({});
+    }
 
     void Fly(int chunk, const std::function<void(Engine::Rigidbody&)>& everyFrame) {
         using namespace Scenes::Flarnow::Scripts;
