@@ -1,5 +1,6 @@
 #include "engine/physics/Joint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Debug.h"
@@ -119,6 +120,47 @@ std::unique_ptr<btTypedConstraint> ConfigurableJoint::Build(Rigidbody& own, Rigi
     Drive(*c, 4, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.y));
     Drive(*c, 5, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.z));
     return c;
+}
+
+void ConfigurableJoint::Project(btTypedConstraint& constraint, Rigidbody& own) {
+    if (projectionMode_ != JointProjectionMode::PositionAndRotation || own.isKinematic()) return;
+    auto* c = static_cast<btGeneric6DofSpring2Constraint*>(&constraint);
+    c->calculateTransforms();
+    const btTransform a = c->getCalculatedTransformA();
+    const btTransform b = c->getCalculatedTransformB();
+    btTransform body = own.Body().getWorldTransform();
+    bool moved = false;
+
+    // Rotation first, about the anchor: only when every angular axis is locked.
+    if (angularXMotion_ == ConfigurableJointMotion::Locked && angularYMotion_ == ConfigurableJointMotion::Locked &&
+        angularZMotion_ == ConfigurableJointMotion::Locked) {
+        const btQuaternion error = b.getRotation() * a.getRotation().inverse();  // turns frame A onto frame B
+        float angle = error.getAngle();
+        if (angle > SIMD_PI) angle = SIMD_2_PI - angle;
+        if (angle * 180.0f / SIMD_PI > projectionAngle_) {
+            const btVector3 anchor = a.getOrigin();
+            body.setOrigin(anchor + quatRotate(error, body.getOrigin() - anchor));
+            body.setRotation(error * body.getRotation());
+            moved = true;
+        }
+    }
+    // Then the separation along the locked axes, and past the limit along the limited ones.
+    const btVector3 separation = b.getBasis().transpose() * (a.getOrigin() - b.getOrigin());
+    const ConfigurableJointMotion motions[3] = {xMotion_, yMotion_, zMotion_};
+    btVector3 excess(0, 0, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = separation[axis];
+        if (motions[axis] == ConfigurableJointMotion::Locked) excess[axis] = d;
+        else if (motions[axis] == ConfigurableJointMotion::Limited && std::fabs(d) > linearLimit_.limit)
+            excess[axis] = d - std::copysign(linearLimit_.limit, d);
+    }
+    if (excess.length() > projectionDistance_) {
+        body.setOrigin(body.getOrigin() - b.getBasis() * excess);
+        moved = true;
+    }
+    if (!moved) return;
+    own.Body().setWorldTransform(body);
+    own.Body().setInterpolationWorldTransform(body);
 }
 
 }  // namespace Engine

@@ -6,6 +6,13 @@
 // every component of its object gets OnJointBreak(force) and the joint
 // component is destroyed at once. A new joint can then be added to the object.
 // Changing a setting rebuilds the Bullet constraint before the next step.
+// With projection on, a configurable joint whose body strayed more than
+// projectionDistance along its locked axes (or past a limited axis's limit), or
+// turned more than projectionAngle degrees while every angular axis is locked,
+// has that body moved back onto the joint after the step (velocities kept). Mass
+// scales, a drive's maximumForce, and the limits' bounciness and springs are kept
+// for designer data but do not act: Bullet's joint has no per-joint mass scaling,
+// its springs have no force cap, and its limits stop hard.
 // Main thread only.
 
 #include <memory>
@@ -122,6 +129,8 @@ protected:
     /// Builds the constraint between `own` and `other` (null: the world) with
     /// the joint frames already placed in each body's centre-of-mass frame.
     virtual std::unique_ptr<btTypedConstraint> Build(Rigidbody& own, Rigidbody* other) = 0;
+    /// After each step: pulls the own body back onto the joint when it strayed (projection).
+    virtual void Project(btTypedConstraint& /*constraint*/, Rigidbody& /*own*/) {}
 
 private:
     friend class PhysicsWorld;
@@ -193,6 +202,7 @@ public:
 
 protected:
     std::unique_ptr<btTypedConstraint> Build(Rigidbody& own, Rigidbody* other) override;
+    void Project(btTypedConstraint& constraint, Rigidbody& own) override;
 
 private:
     friend void RegisterPhysicsTypes();

@@ -517,6 +517,8 @@ void PhysicsWorld::Step(float step) {
     }
     for (Rigidbody* b : bodies_) b->ApplyPendingAndDrag(step);
     world_->stepSimulation(step, 0, step);
+    for (Joint* j : joints_)
+        if (j->constraint_ && j->builtOwn_) j->Project(*j->constraint_, *j->builtOwn_);
     WriteBack();
     CheckJointBreaks(step);
     ReportContacts();

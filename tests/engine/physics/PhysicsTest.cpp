@@ -479,3 +479,68 @@ TEST_F(PhysicsScene, ScenesDeclareBodiesCollidersAndJoints) {
 }
 
 }  // namespace
+
+// ---- joint limits and projection -----------------------------------------------------------
+
+namespace {
+/// A body joined to the world at its own position: y limited to +-`limit`, every other axis locked.
+ConfigurableJoint* SliderJoint(Rigidbody* body, float limit) {
+    auto* joint = body->gameObject()->AddComponent<ConfigurableJoint>();
+    joint->SetXMotion(ConfigurableJointMotion::Locked);
+    joint->SetYMotion(ConfigurableJointMotion::Limited);
+    joint->SetZMotion(ConfigurableJointMotion::Locked);
+    joint->SetAngularXMotion(ConfigurableJointMotion::Locked);
+    joint->SetAngularYMotion(ConfigurableJointMotion::Locked);
+    joint->SetAngularZMotion(ConfigurableJointMotion::Locked);
+    SoftJointLimit l;
+    l.limit = limit;
+    joint->SetLinearLimit(l);
+    return joint;
+}
+}  // namespace
+
+TEST_F(PhysicsScene, ProjectionPutsAStrayBodyBackOnItsJointAfterTheStep) {
+    Physics::SetGravity(Vector3::Zero());
+    struct Case {
+        const char* name;
+        JointProjectionMode mode;
+        bool snapped;
+    };
+    const Case cases[] = {{"projected", JointProjectionMode::PositionAndRotation, true},
+                          {"free", JointProjectionMode::None, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rigidbody* body = Box(c.name, {0, 0, 0});
+        ConfigurableJoint* joint = SliderJoint(body, 0.5f);
+        joint->SetProjectionMode(c.mode);
+        joint->SetProjectionDistance(0.01f);
+        joint->SetProjectionAngle(1);
+        Simulate(1);
+        // Knocked off its line and turned: 2 m sideways, 1 m past the limit, 40 degrees.
+        body->transform()->SetPositionAndRotation({2, 1.5f, 0}, Quaternion::Euler(0, 0, 40));
+        Simulate(1);
+        const Vector3 at = body->position();
+        if (c.snapped) {
+            EXPECT_NEAR(at.x, 0, 0.02f);
+            EXPECT_NEAR(at.y, 0.5f, 0.02f) << "back to the limit, not to the centre";
+            EXPECT_LT(Quaternion::Angle(body->rotation(), Quaternion::Identity()), 1.5f);
+        } else {
+            EXPECT_GT(at.x, 1.0f) << "only the solver pulls, a little each step";
+        }
+        Object::DestroyImmediate(body->gameObject());
+    }
+}
+
+TEST_F(PhysicsScene, ProjectionLeavesABodyWithinItsToleranceAlone) {
+    Physics::SetGravity(Vector3::Zero());
+    Rigidbody* body = Box("Near", {0, 0, 0});
+    ConfigurableJoint* joint = SliderJoint(body, 0.5f);
+    joint->SetProjectionMode(JointProjectionMode::PositionAndRotation);
+    joint->SetProjectionDistance(0.5f);
+    joint->SetProjectionAngle(30);
+    Simulate(1);
+    body->transform()->SetPositionAndRotation({0.3f, 0, 0}, Quaternion::Euler(0, 0, 20));
+    Simulate(1);
+    EXPECT_GT(body->position().x, 0.2f) << "0.3 m off is within the 0.5 m allowed";
+    EXPECT_GT(Quaternion::Angle(body->rotation(), Quaternion::Identity()), 15.0f) << "20 degrees is within 30";
+}
