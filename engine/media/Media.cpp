@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/math/Random.h"
 
 namespace Engine {
 namespace {
@@ -245,8 +246,15 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Emit(int count) {
     const Vector3 origin = transform()->position();
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i)
-        particles_.push_back({origin, startLifetime, startLifetime});
+    const Quaternion rotation = transform()->rotation();
+    constexpr float kRadians = 3.14159265358979f / 180.0f;
+    const float cone = std::clamp(shapeAngle, 0.0f, 90.0f) * kRadians;
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        const float tilt = cone > 0 ? Random::Range(0.0f, cone) : 0.0f;
+        const float turn = cone > 0 ? Random::Range(0.0f, 360.0f) * kRadians : 0.0f;
+        const Vector3 local(std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt));
+        particles_.push_back({origin, startLifetime, startLifetime, rotation * local * startSpeed});
+    }
 }
 
 void ParticleSystem::SetParticles(std::vector<Particle> particles) {
@@ -263,6 +271,11 @@ void ParticleSystem::Update() {
     if (dt <= 0) return;
     for (Particle& p : particles_) p.remainingLifetime -= dt;
     std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    const Vector3 pull = kGravity * (gravityModifier * dt);
+    for (Particle& p : particles_) {
+        p.velocity = p.velocity + pull;
+        p.position = p.position + p.velocity * dt;
+    }
     if (!emitting_) return;
     time_ += dt;
     if (emissionEnabled && rateOverTime > 0) {

@@ -142,17 +142,22 @@ private:
     bool entered_ = false;
 };
 
-/// Particles as counts and lifetimes: emission over time adds rateOverTime
+/// Particles as counts, lifetimes and motion: emission over time adds rateOverTime
 /// particles per second while playing (up to maxParticles), Emit adds at once,
-/// each lives startLifetime seconds. isPlaying stays true while emitting or
-/// while particles are alive.
+/// each lives startLifetime seconds. A particle starts at the object's position
+/// with startSpeed along a direction inside a cone of shapeAngle degrees around
+/// the object's forward axis (random, from the engine's seeded random numbers),
+/// and moves in world space, pulled by kGravity times gravityModifier. isPlaying
+/// stays true while emitting or while particles are alive.
 class ParticleSystem : public Behaviour {
 public:
     struct Particle {
         Vector3 position;
         float remainingLifetime = 0;
         float startLifetime = 0;
+        Vector3 velocity;
     };
+    static constexpr Vector3 kGravity{0, -9.81f, 0};
     float duration = 5;
     bool looping = true;
     bool playOnAwake = true;
@@ -163,6 +168,9 @@ public:
     float rateOverTime = 10;
     float rateOverDistance = 0;
     float simulationSpeed = 1;
+    float startSpeed = 5;
+    float gravityModifier = 0;
+    float shapeAngle = 25;  ///< degrees, 0..90
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);

@@ -81,7 +81,10 @@ void RegisterMediaTypes() {
         .Field<&ParticleSystem::emissionEnabled>("emissionEnabled")
         .Field<&ParticleSystem::rateOverTime>("rateOverTime")
         .Field<&ParticleSystem::rateOverDistance>("rateOverDistance")
-        .Field<&ParticleSystem::simulationSpeed>("simulationSpeed");
+        .Field<&ParticleSystem::simulationSpeed>("simulationSpeed")
+        .Field<&ParticleSystem::startSpeed>("startSpeed")
+        .Field<&ParticleSystem::gravityModifier>("gravityModifier")
+        .Field<&ParticleSystem::shapeAngle>("shapeAngle");
     TypeRegistry::Enum<ShadowCastingMode>("Engine.ShadowCastingMode",
                                           {{"Off", ShadowCastingMode::Off},
                                            {"On", ShadowCastingMode::On},

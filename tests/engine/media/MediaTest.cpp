@@ -147,4 +147,42 @@ TEST_F(Media, VideoEndsOnceAndParticlesExpire) {
     EXPECT_FALSE(particles->isPlaying());
 }
 
+TEST_F(Media, ParticlesFlyOutInsideTheirConeAndFallByTheirGravityModifier) {
+    GameObject* go = GameObject::Create("Fountain");
+    go->transform()->SetPosition(Vector3(1, 2, 3));
+    go->transform()->SetRotation(Quaternion::Euler(-90, 0, 0));  // forward points up
+    auto* particles = go->AddComponent<ParticleSystem>();
+    particles->Stop();
+    particles->startLifetime = 10;
+    particles->startSpeed = 4;
+    particles->shapeAngle = 30;
+    particles->Emit(50);
+    for (const auto& p : particles->GetParticles()) {
+        EXPECT_EQ(p.position, Vector3(1, 2, 3));
+        EXPECT_NEAR(p.velocity.Magnitude(), 4, 1e-3f);
+        EXPECT_LE(Vector3::Angle(p.velocity, Vector3::Up()), 30.01f) << "inside the cone";
+    }
+    world.Step(30, 0.02);  // 0.6 s without gravity: straight lines
+    for (const auto& p : particles->GetParticles())
+        EXPECT_NEAR(Vector3::Distance(p.position, Vector3(1, 2, 3)), 4 * 0.6f, 1e-3f);
+
+    // A straight jet with gravity: up at 4 m/s, pulled down at 9.81 m/s^2 per unit of modifier.
+    particles->Clear();
+    particles->shapeAngle = 0;
+    particles->gravityModifier = 0.5f;
+    particles->Emit(1);
+    world.Step(50, 0.01);
+    const auto& jet = particles->GetParticles().front();
+    EXPECT_NEAR(jet.velocity.y, 4 - 0.5f * 9.81f * 0.5f, 1e-3f);
+    EXPECT_NEAR(jet.position.x, 1, 1e-4f);
+    EXPECT_GT(jet.position.y, 2 + 4 * 0.5f - 0.5f * 0.5f * 9.81f * 0.25f - 0.02f);  // about the parabola
+    EXPECT_LT(jet.position.y, 2 + 4 * 0.5f);
+    // Out-of-range cones are held to 0..90 degrees: nothing flies backwards.
+    particles->Clear();
+    particles->gravityModifier = 0;
+    particles->shapeAngle = 400;
+    particles->Emit(30);
+    for (const auto& p : particles->GetParticles()) EXPECT_GE(p.velocity.y, -1e-3f);
+}
+
 }  // namespace
