@@ -12,8 +12,8 @@
 // screen it first takes a reward button (the clock wheel's video after a win,
 // the plain reward after a loss, or when no
 // video is ready or the video failed) and collects the reward's reveal, then takes
-// continue after a win and repeat after a loss. At the first build of each
-// level it buys the cheapest upgrade it can afford. A tutorial is confirmed
+// continue after a win and repeat after a loss. In the build view
+// of each level it loads it buys the cheapest upgrade it can afford, once. A tutorial is confirmed
 // as soon as its confirmation can be pressed; the rate-me popup is put off the
 // first time and answered with five stars the next. A crate it taps until it
 // opens.
