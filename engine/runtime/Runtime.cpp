@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/runtime/Application.h"
+#include "engine/runtime/SystemInfo.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
@@ -65,6 +66,8 @@ void Runtime::Reset() {
     current->Teardown();  // while Instance() still answers with the dying runtime
     current.reset();
     Application::ResetState();
+    SystemInfo::ResetState();
+    QualitySettings::ResetState();
     OnReset().Invoke();
 }
 
@@ -132,7 +135,11 @@ ManualClock* Runtime::GetManualClock() const { return dynamic_cast<ManualClock*>
 // ---- frame loop ------------------------------------------------------------------
 
 void Runtime::Step(double seconds) {
-    if (!(seconds > 0)) seconds = 1.0 / std::max(1.0, options_.headlessFrameRate);
+    if (!(seconds > 0)) {
+        seconds = 1.0 / std::max(1.0, options_.headlessFrameRate);
+        // A frame lasts at least as long as its (scripted) render work.
+        if (renderCost_) seconds = std::max(seconds, renderCost_());
+    }
     if (ManualClock* manual = GetManualClock()) manual->Advance(seconds);
     RunFrame();
 }

@@ -82,6 +82,10 @@ public:
     /// `seconds`) and runs the frame.
     void Step(double seconds = 0);
     void StepFrames(int frames);
+    /// The headless renderer's frame time: seconds of render work a frame takes
+    /// (null: none). Step() without `seconds` lasts at least that long, so the
+    /// unscaled frame time that frame-rate measurements read follows it.
+    void SetHeadlessRenderCost(std::function<double()> cost) { renderCost_ = std::move(cost); }
 
     const RuntimeOptions& Options() const { return options_; }
     Clock& GetClock() const { return *clock_; }
@@ -158,6 +162,7 @@ private:
     };
 
     RuntimeOptions options_;
+    std::function<double()> renderCost_;
     std::unique_ptr<Host> host_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<PreferenceStore> prefs_;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/SystemInfo.h"
 #include "engine/ui/Screen.h"
 
 namespace Platform {
@@ -144,6 +145,24 @@ void Device::Apply() {
 
     Engine::Screen::SetResolution(p.screenWidth, p.screenHeight);
     Engine::Screen::SetDpi(p.xdpi);
+
+    using Engine::SystemInfo;
+    SystemInfo::SetSystemMemorySize(p.systemMemoryMb);
+    SystemInfo::SetGraphicsMemorySize(p.graphicsMemoryMb);
+    SystemInfo::SetGraphicsShaderLevel(p.shaderLevel);
+    SystemInfo::SetBattery(p.batteryLevel,
+                           p.batteryCharging ? Engine::BatteryStatus::Charging : Engine::BatteryStatus::Discharging);
+    SystemInfo::SetOperatingSystem(p.operatingSystem);
+    SystemInfo::SetDeviceName(p.deviceName);
+    if (p.renderFrameMs > 0) {
+        // The render work of a frame follows the number of pixels drawn: a lower
+        // resolution renders faster, as on the device.
+        const double full = double(p.screenWidth) * p.screenHeight;
+        const double perFrame = p.renderFrameMs / 1000.0;
+        Engine::Runtime::Instance().SetHeadlessRenderCost([full, perFrame] {
+            return perFrame * double(Engine::Screen::width()) * Engine::Screen::height() / full;
+        });
+    }
 }
 
 }  // namespace Platform

@@ -99,7 +99,8 @@ DeviceProfile Read(const Json& root) {
     DeviceProfile p;
     CheckKeys(root, "",
               {"answerFrames", "locale", "advertisingId", "privacyPopup", "installedPackages", "adverts", "remoteConfig",
-               "conversionData", "screen", "systemMemoryMb", "hmsOnly", "isoCountry", "systemProperties", "pushToken",
+               "conversionData", "screen", "systemMemoryMb", "graphicsMemoryMb", "shaderLevel", "battery",
+               "operatingSystem", "deviceName", "renderFrameMs", "hmsOnly", "isoCountry", "systemProperties", "pushToken",
                "appInstanceId", "appsFlyerId", "servers"});
     ReadInt(root, "", "answerFrames", p.answerFrames, 1);
 
@@ -159,6 +160,20 @@ DeviceProfile Read(const Json& root) {
         ReadFloat(*screen, "screen", "ydpi", p.ydpi);
     }
     ReadInt(root, "", "systemMemoryMb", p.systemMemoryMb, 1);
+    ReadInt(root, "", "graphicsMemoryMb", p.graphicsMemoryMb, 1);
+    ReadInt(root, "", "shaderLevel", p.shaderLevel, 1);
+    if (const Json* battery = Member(root, "battery")) {
+        CheckKeys(*battery, "battery", {"level", "charging"});
+        if (const Json* level = Member(*battery, "level")) {
+            if (!level->is_number() || level->get<double>() < 0 || level->get<double>() > 1)
+                throw ProfileError{"battery.level", "expected a number from 0 to 1"};
+            p.batteryLevel = level->get<float>();
+        }
+        ReadBool(*battery, "battery", "charging", p.batteryCharging);
+    }
+    ReadString(root, "", "operatingSystem", p.operatingSystem);
+    ReadString(root, "", "deviceName", p.deviceName);
+    ReadFloat(root, "", "renderFrameMs", p.renderFrameMs);
     ReadBool(root, "", "hmsOnly", p.hmsOnly);
     ReadString(root, "", "isoCountry", p.isoCountry);
     ReadTextMap(root, "", "systemProperties", p.systemProperties);

@@ -21,7 +21,10 @@
 //     "remoteConfig": {"fetch": "succeed", "values": {"SHOW_BANNER": "true"}},  (succeed | fail | never)
 //     "conversionData": {"af_status": "Organic"},           (null: never delivered)
 //     "screen": {"width": 1080, "height": 1920, "xdpi": 420, "ydpi": 420},
-//     "systemMemoryMb": 4096,
+//     "systemMemoryMb": 4096, "graphicsMemoryMb": 2048, "shaderLevel": 50,
+//     "battery": {"level": 0.8, "charging": false},
+//     "operatingSystem": "Android OS 11 / API-30 (RP1A.200720.012)", "deviceName": "Pixel 5",
+//     "renderFrameMs": 25,   (the headless renderer's work per frame at the full screen size; none: 0)
 //     "hmsOnly": false, "isoCountry": "USA", "systemProperties": {"ro.product.model": "Pixel"},
 //     "pushToken": "...", "appInstanceId": "...", "appsFlyerId": "...",
 //     "servers": {"crossPromotion": "http://127.0.0.1:8080/", "impressions": "...", "connectionTest": "..."}
@@ -77,6 +80,15 @@ struct DeviceProfile {
     float xdpi = 420;         ///< pixels per inch
     float ydpi = 420;
     int systemMemoryMb = 4096;
+    int graphicsMemoryMb = 2048;
+    int shaderLevel = 50;
+    float batteryLevel = 0.8f;  ///< 0..1
+    bool batteryCharging = false;
+    std::string operatingSystem = "Android OS 11 / API-30 (RP1A.200720.012)";
+    std::string deviceName = "Flarnow Phone";
+    /// Milliseconds of render work per frame at the full screen size, scaled by the
+    /// share of its pixels that the current resolution draws; 0: none (frames last 1/60 s).
+    float renderFrameMs = 0;
 
     bool hmsOnly = false;
     std::string isoCountry = "USA";  ///< alpha-3
