@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "game_framework/cameras/CamerasTypes.h"
+#include "game_framework/performance/Performance.h"
 #include "game_framework/physics/PhysicsTypes.h"
 #include "game_framework/rendering/RenderingHelpers.h"
 #include "game_framework/sound/SoundTypes.h"
@@ -45,6 +46,7 @@ void RegisterTypes() {
     RegisterSoundTypes();
     RegisterUpgradeTypes();
     Utils::RegisterRenderingTypes();
+    Performance::RegisterPerformanceTypes();
 }
 
 }  // namespace GameCore

@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/runtime/Time.h"
+#include "game_framework/performance/Performance.h"
 #include "game_framework/GameController.h"
 #include "game_framework/toolbox/SceneQuery.h"
 
@@ -113,6 +114,8 @@ void LevelBase::Awake() {
 
 void LevelBase::Start() {
     RestartLevel();
+    // The frame-rate benchmark of the device runs behind the loading page at every level start.
+    if (auto* performance = Performance::PerformanceController::Instance()) performance->StartBenchmark();
     GameController::OnGamePaused.Add(this, &LevelBase::OnGamePaused);
     GameController::OnGameStateWillChange.Add(this, &LevelBase::OnGameStateWillChange);
     subscribed = true;

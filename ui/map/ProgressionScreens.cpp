@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "game_framework/GameController.h"
+#include "game_framework/performance/Performance.h"
 #include "gameplay/progression/ProgressionLinks.h"
 #include "ui/map/Crates.h"
 #include "ui/map/CratesView.h"
@@ -46,6 +48,14 @@ void InstallProgressionScreens() {
     ProgressionLinks::SetMainMenuLoader([] { GameCore::UI::MainMenu::LoadMainMenu(); });
     UI::CratesView::InstallRewardPresenter();
     Scenes::Flarnow::Scripts::Crates::InstallCratesOpening();
+    Performance::LoadingPageLink::Set(
+        [] {
+            if (WindowConfig* window = WindowsManager::Generic().loadingWindow.Get()) window->Show();
+            else GameCore::GameController::Instance().SetGameState(GameCore::GameState::LOADING);
+        },
+        [] {
+            if (WindowConfig* window = WindowsManager::Generic().loadingWindow.Get()) window->Hide();
+        });
 }
 
 }  // namespace UI::MainMenu
