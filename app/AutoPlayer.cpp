@@ -30,6 +30,7 @@
 #include "ui/windows/Tutorials.h"
 #include "game_framework/upgrades/AdvertAccess.h"
 #include "game_framework/upgrades/Upgrades.h"
+#include "ui/windows/Window.h"
 
 namespace Flarnow {
 
@@ -139,6 +140,8 @@ void AutoPlayer::Tick() {
     }
     using namespace UI::AssemblyView;
     using Quarrow::Scripts::UI::GameOverView::ContinueButton;
+    // The advertising-identifier window of the start-up: read, then OK.
+    if (TapIdfaOk()) return;
     // A confirmation in front of everything else: the reward window.
     for (auto* view : AllComponents<UI::CratesView::CratesView>()) {
         if (!view->gameObject()->activeInHierarchy() || !view->CanClose()) continue;
@@ -184,6 +187,16 @@ bool AutoPlayer::TapObject(GameObject* target) {
     if (!target) return false;
     TapAt(ScreenCentre(target));
     return true;
+}
+
+bool AutoPlayer::TapIdfaOk() {
+    using GameCore::UI::WindowsManager;
+    GameCore::UI::WindowConfig* idfa = WindowsManager::Generic().idfa.Get();
+    if (!idfa || !idfa->IsLoaded() || !idfa->IsFullyShown()) return false;
+    Engine::Transform* window = idfa->window ? idfa->window->transform() : nullptr;
+    return TapObject(FirstPressable<Engine::Button>([window](Engine::Button* b) {
+        return window && b->gameObject()->name() == "Ok" && b->transform()->IsChildOf(window);
+    }));
 }
 
 bool AutoPlayer::TapMapLevel() {

@@ -16,7 +16,7 @@
 // of each level it loads it buys the cheapest upgrade it can afford, once. A tutorial is confirmed
 // as soon as its confirmation can be pressed; the rate-me popup is put off the
 // first time and answered with five stars the next. A crate it taps until it
-// opens.
+// opens. At start-up it closes the advertising-identifier window with its OK.
 
 #include <functional>
 #include <string>
@@ -45,6 +45,8 @@ private:
     void TapAt(Engine::Vector2 point);
     bool TapObject(Engine::GameObject* target);
     bool TapMapLevel();
+    /// The OK of the advertising-identifier window, when it is fully shown.
+    bool TapIdfaOk();
     bool PickPart();
     /// Brings `item` into its scroll view first: false while it has to wait or swipe.
     bool ScrolledIntoView(Engine::GameObject* item);

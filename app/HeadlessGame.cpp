@@ -16,6 +16,7 @@
 #include "ads_sdk/Game/GameAdsTypes.h"
 #include "ads_sdk/QBSDK.h"
 #include "ads_sdk/SdkTypes.h"
+#include "ads_sdk/Game/Splash/SplashScreen.h"
 #include "core_services/CoreTypes.h"
 #include "core_services/Initialization/Core.h"
 #include "core_services/Initialization/ServiceTypes.h"
@@ -57,7 +58,7 @@
 namespace Flarnow {
 
 namespace {
-constexpr const char* kFirstScene = "MainMenu";
+constexpr const char* kFirstScene = "Splash";  // the splash start-up brings the game up
 // A run that never ends its levels stops here instead of hanging (an hour of game time).
 constexpr long kFrameLimit = 60L * 60 * 60;
 
@@ -225,6 +226,10 @@ void HeadlessGame::Subscribe() {
     }
     Engine::SceneManager::sceneLoaded().Add(Engine::Delegate<void(Engine::Scene, Engine::LoadSceneMode)>::Keyed(
         this, nullptr, [this](Engine::Scene, Engine::LoadSceneMode) { StartCore(); }));
+    SplashScreen::Steps().Add([this](const std::string& step) { Line("splash: " + step); });
+    // The SDK's advert mechanisms, for the splash's SDK start.
+    Tollane::Quilbo::SetAdvertFactories(Tollane::Quilbo::AdvertImplementations());
+    Tollane::Quilbo::QBSDK::InitializationStartEvent.Add([this] { Line("sdk: the advert provider starts"); });
     if (auto* parts = Parts::PartsCollectionSO::Instance())
         for (auto* type : parts->Types())
             for (auto* part : parts->GetTemplatesByType(type))
@@ -307,34 +312,29 @@ void HeadlessGame::NoteNewParts() {
 
 void HeadlessGame::StartCore() {
     Engine::SceneManager::sceneLoaded().RemoveKey(Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
+    // The splash starts the services when the configuration does not; either way the
+    // start order is printed once, and every consent change from then on.
     auto report = [this](bool ok) {
+        if (coreReported_) return;
+        coreReported_ = true;
         std::string order;
         for (const auto& name : Pelmark::Core::StartOrder()) order += (order.empty() ? "" : ", ") + name;
         Line(std::string("core ") + (ok ? "initialised" : "failed to initialise") + "; services: " + order);
-        StartSdk();
+        if (auto consent = Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>())
+            consent->ConsentStatusChanged().Add(
+                [this](Pelmark::Privacy::ConsentType type, Pelmark::Privacy::ConsentStatus status) {
+                    Line("consent " + Pelmark::Privacy::ToString(type) + ": " + Pelmark::Privacy::ToString(status));
+                });
     };
+    Pelmark::Core::InitializationSucceeded().Add([report] { report(true); });
+    Pelmark::Core::InitializationFailed().Add([report] { report(false); });
     try {
         Pelmark::Core::RunAutomaticStart();
-        if (Pelmark::Core::IsInitialized()) report(true);
-        else Pelmark::Core::Initialize(report);
     } catch (const Pelmark::Serialization::Json::InvalidJsonFormatException& e) {
         Fail(e.what());  // a corrupt configuration: the start-up stops
         return;
     }
-    if (auto consent = Pelmark::Core::GetService<Pelmark::Privacy::IConsentService>())
-        consent->ConsentStatusChanged().Add(
-            [this](Pelmark::Privacy::ConsentType type, Pelmark::Privacy::ConsentStatus status) {
-                Line("consent " + Pelmark::Privacy::ToString(type) + ": " + Pelmark::Privacy::ToString(status));
-            });
-}
-
-void HeadlessGame::StartSdk() {
-    using Tollane::Quilbo::QBSDK;
-    if (QBSDK::Existing()) return;
-    Tollane::Quilbo::SetAdvertFactories(Tollane::Quilbo::AdvertImplementations());
-    QBSDK::InitializationStartEvent.Add([this] { Line("sdk: the advert provider starts"); });
-    QBSDK::StartQBSDK();
-    if (QBSDK::Existing()) Line("sdk started");
+    if (Pelmark::Core::IsInitialized()) report(true);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The game run without a display: the start-up (types, runtime, the service
-// facade), the level map, then the autoplay driver playing level after level
+// The game run without a display: the start-up (types, runtime, the splash
+// scene with the service facade, the SDK, the device tests and the consents),
+// the current level, then the autoplay driver playing level after level
 // at a fixed 60 fps, printing one line per game event that matters (state
 // changes, runs, chunk passes, level and world completion, rewards, new parts)
 // and a summary at the end.
@@ -40,9 +41,9 @@ private:
     void Play(Engine::Runtime& runtime);
     void RegisterTypes();
     void Subscribe();
-    /// After the first scene: the service facade starts (automatically when configured, else here).
+    /// After the first scene: the service facade's automatic start (the splash starts it
+    /// otherwise), and the lines of its start order and of every consent change.
     void StartCore();
-    void StartSdk();
     /// The advert policy's outcomes as event lines.
     void SubscribeAdverts();
     void NoteNewParts();
@@ -74,6 +75,7 @@ private:
     std::set<std::string> echoedErrors_;
     int logListener_ = 0;
     bool running_ = false;
+    bool coreReported_ = false;
     bool failed_ = false;
     bool worldCompleted_ = false;
     int levelsCompleted_ = 0;
