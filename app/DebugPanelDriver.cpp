@@ -74,11 +74,16 @@ void DebugPanelDriver::Tick() {
     auto* worlds = WorldsConfigs::Instance();
     auto* world = worlds ? worlds->CurrentWorld() : nullptr;
     switch (step_) {
-        case Step::WaitMap:
-            if (!UI::MainMenu::LevelMiniature::LevelsMiniaturesRoot::InstanceExists()) return;
+        case Step::WaitMap: {
+            // The first screen after the start-up: the map, or the level the splash loaded, ready to build.
+            const bool map = UI::MainMenu::LevelMiniature::LevelsMiniaturesRoot::InstanceExists();
+            const bool level = Game::LevelBase::instance() &&
+                               GameCore::GameController::Instance().CurrentGameState() == GameCore::GameState::BUILD;
+            if (!map && !level) return;
             step_ = Step::OpenLevelPanel;
             wait_ = kSceneSettleFrames;
             return;
+        }
         case Step::OpenLevelPanel:
             Key(Engine::KeyCode::F1);
             step_ = Step::OpenLevelWindow;

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the developer panels the way a tester does, before the autoplay takes
-// over: on the level map it opens the level panel (F1), steps to the level the
-// map would start and loads it; in that level it opens the chunk panel (F2),
+// over: on the first screen after the start-up (the level map, or the level the
+// splash loaded) it opens the level panel (F1), steps to the level the map
+// would start and loads it; in that level it opens the chunk panel (F2),
 // steps to the chunk after the current one and restarts the level there. Every
 // action goes through the same input the touch screen and keyboard give. The
 // panels are the debug canvas template "UI/Debug/DebugCanvas", made when the

@@ -19,6 +19,8 @@ namespace {
 using namespace Acceptance;
 namespace fs = std::filesystem;
 
+std::vector<std::string> LinesWith(const std::string& out, const std::string& fragment);
+
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 /// Reads an int entry from the preference store's database file.
@@ -179,6 +181,32 @@ TEST(App, WithoutAConsentAnswerOnlyTheFrameworkServicesOwnCallsLeave) {
     for (const auto& entry : journal) EXPECT_TRUE(allowed.count(entry.value("target", ""))) << entry.dump();
 }
 
+TEST(App, TheSplashReachesTheLevelWhenThePrivacyPopupFailsOrNeverCloses) {
+    struct Case {
+        const char* title;
+        const char* profile;
+        int frames;
+    };
+    // A popup that never closes ends the splash's wait after 120 s (7200 frames).
+    const Case cases[] = {{"fails", R"({"privacyPopup": {"fail": true}})", 600},
+                          {"never closes", R"({"privacyPopup": {"autoClose": false}})", 7800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Scratch scratch;
+        auto profile = scratch.path / "profile.json";
+        std::ofstream(profile) << c.profile;
+        auto data = scratch.path / "d";
+        auto r = RunFlarnow("--profile " + Quote(profile.string()) + " --data-dir " + Quote(data.string()) +
+                                " --frames " + std::to_string(c.frames) + " --log-level none",
+                            scratch.path);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(LinesWith(r.out, "splash: loading World1_Level1").size(), 1u) << r.out;
+        EXPECT_FALSE(LinesWith(r.out, "] state BUILD").empty()) << r.out;
+        EXPECT_TRUE(LinesWith(r.out, "consent PrivacyPolicy: Granted").empty()) << r.out;
+        EXPECT_NE(StoredInt(data / "prefs.sqlite", "consent_status_PrivacyPolicy").value_or(-1), 1);
+    }
+}
+
 TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
     Scratch scratch;
     auto data = scratch.path / "data";
@@ -196,7 +224,8 @@ TEST(App, RunsHeadlessAndKeepsProgressInTheDataFolder) {
 TEST(App, AsksForConsentOnTheFirstRunOnlyAndKeepsTheAnswers) {
     Scratch scratch;
     auto data = scratch.path / "data";
-    std::string args = "--data-dir " + Quote(data.string()) + " --frames 120 --log-level none";
+    // Enough frames for the splash (video, fade) and the popup's answer.
+    std::string args = "--data-dir " + Quote(data.string()) + " --frames 300 --log-level none";
     auto first = RunFlarnow(args, scratch.path);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     for (const char* type : {"PrivacyPolicy", "Analytics", "Profiling", "Over16YearsOld", "AdvertisingIdentifier"}) {
@@ -245,7 +274,8 @@ TEST(App, StartUpCleansTheAssetCache) {
     write(data / "persistent" / "AssetBundles" / "retired.meta", R"({"fileVersion":1,"fileExtension":""})");
     write(data / "persistent" / "AssetBundles" / "retired", "unowned");
 
-    auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --frames 5", scratch.path);
+    // The splash starts the services after its video and fade.
+    auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --frames 150", scratch.path);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(std::filesystem::exists(temp / "stale_1.png"));
     EXPECT_FALSE(std::filesystem::exists(temp / "stale_1.meta"));
@@ -260,7 +290,7 @@ TEST(App, CapturesWriteOnePngPerStateChange) {
     auto data = scratch.path / "data";
     auto shots = scratch.path / "shots";
     auto run = RunFlarnow("--data-dir " + Quote(data.string()) + " --capture " + Quote(shots.string()) +
-                              " --frames 60 --log-level none",
+                              " --frames 300 --log-level none",
                           scratch.path);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(fs::is_directory(shots));
@@ -287,20 +317,21 @@ TEST(App, BrokenDesignerDataNamesTheFileAndTheJsonPath) {
     Scratch scratch;
     auto assets = scratch.path / "assets";
     fs::create_directories(assets / "Scenes");
-    std::ofstream(assets / "Scenes" / "MainMenu.json") << R"({ "objects": [ { "name": "Map", "components": [ { "type": "No.Such.Type" } ] } ] })";
+    // The splash is the first scene.
+    std::ofstream(assets / "Scenes" / "Splash.json") << R"({ "objects": [ { "name": "Map", "components": [ { "type": "No.Such.Type" } ] } ] })";
     auto r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
                             " --frames 10 --log-level none",
                         scratch.path);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(CountLines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("MainMenu.json: objects[0].components[0].type"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Splash.json: objects[0].components[0].type"), std::string::npos) << r.err;
 
-    std::ofstream(assets / "Scenes" / "MainMenu.json") << R"({ "objects": [ )";
+    std::ofstream(assets / "Scenes" / "Splash.json") << R"({ "objects": [ )";
     r = RunFlarnow("--assets " + Quote(assets.string()) + " --data-dir " + Quote((scratch.path / "d").string()) +
                        " --frames 10 --log-level none",
                    scratch.path);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("MainMenu.json: malformed JSON"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Splash.json: malformed JSON"), std::string::npos) << r.err;
 
     r = RunFlarnow("--assets " + Quote((scratch.path / "nowhere").string()) + " --frames 10", scratch.path);
     EXPECT_EQ(r.exitCode, 2);
@@ -417,12 +448,12 @@ TEST(App, PlaysTheFirstWorldFromTheMapAndContinuesOnTheNextRun) {
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1_Level1CompletedCounter"), 2);
     EXPECT_GE(StoredInt(data / "prefs.sqlite", "World1_Level1_Chunk2_place").value_or(0), 1);
 
-    // The second run goes on where the first stopped and completes the world.
+    // The second run starts with the current level (the splash loads it), then goes on
+    // from the map where the first run stopped and completes the world.
     auto second = RunFlarnow(common, scratch.path);
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    auto completed = LinesWith(second.out, "level completed");
-    ASSERT_FALSE(completed.empty());
-    EXPECT_NE(completed.front().find("World1_Level2"), std::string::npos) << second.out;
+    EXPECT_EQ(LinesWith(second.out, "splash: loading World1_Level1").size(), 1u) << second.out;
+    EXPECT_EQ(LinesWith(second.out, "level completed: World1_Level2").size(), 1u) << second.out;
     EXPECT_EQ(LinesWith(second.out, "world completed: World1").size(), 1u) << second.out;
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World2unlocked"), 1);
     EXPECT_EQ(StoredInt(data / "prefs.sqlite", "World1completeCount"), 1);

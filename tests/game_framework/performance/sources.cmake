@@ -1,0 +1,3 @@
+set(GF_PERFORMANCE_TEST_SOURCES
+  performance/PerformanceTest.cpp
+)
