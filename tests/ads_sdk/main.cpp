@@ -6,9 +6,6 @@
 #include "cross_promotion/CrossPromoRegistration.h"
 #include "engine/EngineTypes.h"
 #include "engine/core/Debug.h"
-#include "game_framework/GameFrameworkTypes.h"
-#include "gameplay/GameplayTypes.h"
-#include "ui/UiTypes.h"
 #include "privacy/PrivacyTypes.h"
 
 int main(int argc, char** argv) {
@@ -22,9 +19,5 @@ int main(int argc, char** argv) {
     Pelmark::Privacy::RegisterPrivacyTypes();
     Pelmark::CrossPromo::RegisterCrossPromoTypes();
     Tollane::Quilbo::RegisterSdkTypes();
-    // The splash loads the first level and shows windows: the game's own types.
-    GameCore::RegisterTypes();
-    Gameplay::RegisterTypes();
-    UI::RegisterTypes();
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ads_sdk/QBSDK.h"
-#include "ads_sdk/Splash/SplashScreen.h"
+#include "ads_sdk/Game/Splash/SplashScreen.h"
 #include "core_services/Initialization/Core.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/prefs/PlayerPrefs.h"
