@@ -527,11 +527,12 @@ TEST(App, AnInfoLevelRunShowsTheFrameworkServicesInfoLines) {
     // The shipped logger configuration lets every severity of the framework's
     // categories through: the echo level alone decides what is printed.
     Scratch scratch;
-    auto r = RunFlarnow("--data-dir " + Quote((scratch.path / "d").string()) + " --frames 30 --log-level info",
+    // The splash starts the services after its video and fade.
+    auto r = RunFlarnow("--data-dir " + Quote((scratch.path / "d").string()) + " --frames 150 --log-level info",
                         scratch.path);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("Initializing ostrel waterfall source"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Initialize service of type 'Pelmark.CrossPromo.CrossPromoService'"), std::string::npos);
-    r = RunFlarnow("--data-dir " + Quote((scratch.path / "d").string()) + " --frames 30", scratch.path);
+    r = RunFlarnow("--data-dir " + Quote((scratch.path / "d").string()) + " --frames 150", scratch.path);
     EXPECT_EQ(r.err.find("Initializing ostrel waterfall source"), std::string::npos) << r.err;
 }
