@@ -25,6 +25,7 @@
 #include "ui/helpers/Trackers.h"
 #include "ui/helpers/VisualEffects.h"
 #include "ui/screens/GameOverView.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "game_framework/cameras/InterfaceCameras.h"
@@ -211,6 +212,12 @@ TEST_F(LevelRoadTest, ThePartStripSnapsToTheSwipedPartAndItsDotsFollowAndSteerIt
     const auto inView = [&](const std::string& part) { return viewport().Contains(UiDriver::ScreenCenter(kStrip + part)); };
     EXPECT_TRUE(inView("Part0"));
     EXPECT_FALSE(inView("Part1")) << "the second part only peeks past the edge";
+    const auto alpha = [](const std::string& part) {
+        return UiDriver::Find(kStrip + part)->GetComponent<Engine::CanvasGroup>()->alpha;
+    };
+    world.Step();
+    EXPECT_NEAR(alpha("Part0"), 1, 0.01f) << "the part in the middle is clear";
+    EXPECT_NEAR(alpha("Part1"), 0.45f, 0.01f) << "the one a place away is faded";
     const auto settled = [&] { return !helper->isDrag && !helper->checkVelocity && !helper->canSnapp; };
 
     // A fast swipe of a third of a part waits for the fling to slow, then snaps on to the next part.
@@ -224,6 +231,9 @@ TEST_F(LevelRoadTest, ThePartStripSnapsToTheSwipedPartAndItsDotsFollowAndSteerIt
     EXPECT_FALSE(dots[0]->selectedContent->activeSelf());
     EXPECT_TRUE(dots[1]->selectedContent->activeSelf());
     EXPECT_EQ(Placed(), 0u) << "a swipe places nothing";
+    world.Step();
+    EXPECT_NEAR(alpha("Part1"), 1, 0.01f);
+    EXPECT_NEAR(alpha("Part0"), 0.45f, 0.01f);
 
     // A slow short drag back snaps at once, on to the part it moved toward.
     ui.Drag(centre, centre + Engine::Vector2(60, 0), 1.0f, 20);
