@@ -11,7 +11,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LayerMask.h"
+#include "engine/input/Input.h"
 #include "engine/testing/FakeBody.h"
+#include "engine/ui/Screen.h"
 #include "engine/testing/TestWorld.h"
 #include "gameplay/vehicle/ForcePoint.h"
 #include "gameplay/vehicle/Part.h"
@@ -274,6 +276,60 @@ TEST(HoverWheelOnBullet, AWheelDroppedFromAboveItsHeightSettlesNearIt) {
     EXPECT_LT(peak, 4.0f) << "it never climbs above where it started";
     EXPECT_GT(object->transform()->position().y, 1.0f) << "held off the ground";
     Scenes::Flarnow::Scripts::Forces::FixedJoystick::SetFinder({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EasySuspensionOnBullet, TheWheelsTakeTheTuningOfTheirSprungMass) {
+    Engine::TestWorld world;
+    auto* car = Engine::GameObject::Create("Car");
+    car->transform()->SetPosition(Vector3(1, 2, 1));
+    auto* body = car->AddComponent<Engine::Rigidbody>();
+    body->SetMass(80);
+    car->AddComponent<Engine::BoxCollider>()->SetSize(Vector3(1, 0.2f, 2));
+    Engine::WheelCollider* wheels[2];
+    for (int i = 0; i < 2; ++i) {
+        auto* w = Engine::GameObject::Create("Wheel" + std::to_string(i), car->transform());
+        w->transform()->SetLocalPosition(Vector3(i ? 0.5f : -0.5f, -0.4f, 0));
+        wheels[i] = w->AddComponent<Engine::WheelCollider>();
+    }
+    auto* tuner = car->AddComponent<EasySuspension>();
+    world.Step(3);
+    const float m = wheels[0]->sprungMass();
+    ASSERT_GT(m, 0) << "the engine shares the body's mass among its wheels";
+    const Engine::JointSpring spring = wheels[0]->suspensionSpring();
+    EXPECT_NEAR(spring.spring, m * 100, m * 1e-3f) << "(sqrt(m) 10)^2";
+    EXPECT_NEAR(spring.damper, 2 * 0.8f * std::sqrt(spring.spring * m), 1e-2f);
+    EXPECT_NEAR(spring.targetPosition, 0.5f, 1e-6f) << "the target stays";
+    const float centerY = body->centerOfMass().y;
+    EXPECT_NEAR(wheels[1]->forceAppPointDistance(), wheels[1]->radius() + (centerY + 0.4f) - tuner->forceShift, 1e-4f);
+    EXPECT_NEAR(wheels[1]->suspensionDistance(), m * 9.81f / (0.5f * spring.spring), 1e-3f);
+}
+
+TEST(CarInputOnBullet, ATouchRightOfTheCentreSteersRight) {
+    Engine::TestWorld world;
+    Engine::Screen::SetResolution(800, 1600);
+    auto* ground = Engine::GameObject::Create("Ground");
+    ground->SetLayer(12);
+    ground->AddComponent<Engine::BoxCollider>()->SetSize(Vector3(200, 1, 200));
+    ground->transform()->SetPosition(Vector3(0, -0.5f, 0));
+    auto* car = Engine::GameObject::Create("Car");
+    car->transform()->SetPosition(Vector3(1, 0.6f, 1));
+    auto* body = car->AddComponent<Engine::Rigidbody>();
+    body->SetMass(10);
+    body->SetConstraints(Engine::RigidbodyConstraints::FreezeRotation);
+    car->AddComponent<Engine::BoxCollider>()->SetSize(Vector3(1, 1, 2));
+    auto* input = car->AddComponent<CarInput>();
+    input->force = 100;
+    input->maxSpeed = 50;
+    input->OnLevelStart();
+    Engine::Input::InjectTouchDown(0, Engine::Vector2(600, 800));
+    world.Step(20);
+    EXPECT_GT(body->velocity().z, 0.5f) << "forward";
+    EXPECT_GT(body->velocity().x, 0.5f) << "and to the right";
+    Engine::Input::InjectTouchUp(0, Engine::Vector2(600, 800));
 }
 
 }  // namespace
