@@ -5,6 +5,7 @@
 #include "game_framework/cameras/CamerasTypes.h"
 #include "game_framework/performance/Performance.h"
 #include "game_framework/physics/PhysicsTypes.h"
+#include "game_framework/quality/QualitySettings.h"
 #include "game_framework/rendering/RenderingHelpers.h"
 #include "game_framework/sound/SoundTypes.h"
 #include "game_framework/toolbox/ToolboxTypes.h"
@@ -47,6 +48,7 @@ void RegisterTypes() {
     RegisterUpgradeTypes();
     Utils::RegisterRenderingTypes();
     Performance::RegisterPerformanceTypes();
+    Quality::RegisterQualityTypes();
 }
 
 }  // namespace GameCore

@@ -8,6 +8,7 @@
 #include "ads_sdk/Game/AdsConfig.h"
 #include "ads_sdk/Game/GameAnalytics.h"
 #include "ads_sdk/Game/RemoteConfig.h"
+#include "ads_sdk/Game/Monetization/InternetConnection.h"
 #include "ads_sdk/Game/Splash/SplashScreen.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/runtime/Runtime.h"
@@ -142,6 +143,7 @@ PolicyRemoteValues& Values() {
 
 void RegisterGameAdsTypes() {
     SplashScreen::RegisterSplashTypes();
+    RegisterInternetConnectionTypes();
     TypeRegistry::Enum<AdsConfig::AdIntervalDependency>(
         "GamePlay.Monetization.AdsConfig.AdIntervalDependency",
         {{"or", AdsConfig::AdIntervalDependency::or_}, {"and", AdsConfig::AdIntervalDependency::and_}});

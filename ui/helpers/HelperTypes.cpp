@@ -1,3 +1,4 @@
+#include "ui/helpers/ScrollSnapRect.h"
 #include "ui/helpers/HelperTypes.h"
 
 #include "game_framework/rendering/RenderingHelpers.h"
@@ -15,6 +16,7 @@ void RegisterHelperTypes() {
         if (auto* config = dynamic_cast<GameCore::UI::WindowConfig*>(window)) config->Hide();
     };
     GameCore::UI::RegisterFogBlinkTypes();
+    GameCore::UI::RegisterScrollSnapTypes();
     GameCore::UI::RegisterScrollHelperTypes();
     GameCore::UI::RegisterTrackerTypes();
     GameCore::UI::RegisterVisualEffectTypes();

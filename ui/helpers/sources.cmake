@@ -3,6 +3,7 @@ set(UI_HELPERS_SOURCES
   helpers/FogBlink.cpp
   helpers/HelperTypes.cpp
   helpers/ScrollHelpers.cpp
+  helpers/ScrollSnapRect.cpp
   helpers/Trackers.cpp
   helpers/VisualEffects.cpp
 )

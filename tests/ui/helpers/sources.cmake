@@ -3,6 +3,7 @@ set(UI_HELPERS_TEST_SOURCES
   helpers/DebugCanvasTest.cpp
   helpers/FogBlinkTest.cpp
   helpers/ScrollHelpersTest.cpp
+  helpers/ScrollSnapRectTest.cpp
   helpers/TrackersTest.cpp
   helpers/VisualEffectsTest.cpp
 )

@@ -1,0 +1,138 @@
+// The two-level quality switch: the per-device default, the clamped setter
+// with its two events, the wrap of next and previous, the stored choice, and
+// the scene components that follow the level.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/Application.h"
+#include "engine/runtime/SystemInfo.h"
+#include "engine/scene/GameObject.h"
+#include "engine/testing/TestWorld.h"
+#include "game_framework/UserData/DataManager.h"
+#include "game_framework/quality/QualitySettings.h"
+
+namespace {
+
+using namespace GameCore::Quality;
+using Controller = QualitySettingsController;
+using Engine::SystemInfo;
+
+/// A controller made in the scene (the template lookup is not needed then).
+Controller* MakeController(bool alwaysDefault = false) {
+    auto* object = Engine::GameObject::Create("Quality");
+    object->SetActive(false);
+    auto* controller = object->AddComponent<Controller>();
+    controller->AlwaysUseDefaultQuality = alwaysDefault;
+    object->SetActive(true);
+    return controller;
+}
+
+TEST(QualitySettings, TheDefaultFollowsTheApiLevelAndTheMemory) {
+    struct Case {
+        const char* os;
+        int memory;
+        int level;
+    };
+    const Case cases[] = {
+        {"Android OS 8.1 / API-27 (OPM1)", 8192, 0},
+        {"Android OS 9 / API-28 (PPR1)", 4224, 0},
+        {"Android OS 9 / API-28 (PPR1)", 4225, 1},
+        {"Android OS 12 / API- 31 (S)", 6144, 1},  // blanks around the number
+        {"Linux 6.1", 6144, 1},                     // no API level: counts as recent
+        {"Android OS / API-x1", 6144, 1},           // unreadable: counts as recent
+        {"Android OS / API-x1", 2048, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.os);
+        Engine::TestWorld world;  // a new device: nothing stored, the API level read afresh
+        SystemInfo::SetOperatingSystem(c.os);
+        SystemInfo::SetSystemMemorySize(c.memory);
+        Controller* controller = MakeController();
+        EXPECT_EQ(Controller::DefaultQualityLevel(), c.level);
+        EXPECT_EQ(controller->QualityLevel(), c.level);
+        EXPECT_EQ(Engine::QualitySettings::GetQualityLevel(), c.level);
+        EXPECT_EQ(GameCore::Utils::UserData::UserDataManager::Instance().LoadInt(
+                      "QualityDataName_" + SystemInfo::deviceName(), -1),
+                  c.level)
+            << "stored per device";
+    }
+}
+
+TEST(QualitySettings, SettingClampsAndTellsBothEventsThenTheEngine) {
+    Engine::TestWorld world;
+    Controller* controller = MakeController();
+    std::vector<int> levels;
+    std::vector<Controller::QualityType> types;
+    Controller::OnQualityLevelChanged.Add(Engine::Delegate<void(int)>::Keyed(&levels, nullptr, [&](int l) { levels.push_back(l); }));
+    Controller::OnQualityLevelTypeChanged.Add(Engine::Delegate<void(Controller::QualityType)>::Keyed(
+        &types, nullptr, [&](Controller::QualityType t) { types.push_back(t); }));
+    Engine::QualitySettings::SetShadowsEnabled(true);
+    controller->SetQualityLevel(5);
+    EXPECT_EQ(controller->QualityLevel(), 1);
+    controller->SetQualityLevel(-3);
+    EXPECT_EQ(controller->QualityLevel(), 0);
+    EXPECT_EQ(levels, (std::vector<int>{1, 0}));
+    EXPECT_EQ(types, (std::vector<Controller::QualityType>{Controller::QualityType::ULTRA, Controller::QualityType::LOW}));
+    EXPECT_EQ(Engine::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_FALSE(Engine::QualitySettings::shadowsEnabled());
+    EXPECT_EQ(Engine::Application::targetFrameRate(), 60);
+    Controller::OnQualityLevelChanged.RemoveKey(Engine::DelegateKey::Make(&levels, nullptr));
+    Controller::OnQualityLevelTypeChanged.RemoveKey(Engine::DelegateKey::Make(&types, nullptr));
+}
+
+TEST(QualitySettings, NextAndPreviousWrapAround) {
+    Engine::TestWorld world;
+    Controller* controller = MakeController();
+    controller->SetQualityLevel(1);
+    controller->SetNextQualityLevel();
+    EXPECT_EQ(controller->QualityLevelType, Controller::QualityType::LOW);
+    controller->SetPrevQualityLevel();
+    EXPECT_EQ(controller->QualityLevelType, Controller::QualityType::ULTRA);
+    controller->SwitchQualityLevel();
+    EXPECT_EQ(controller->QualityLevelType, Controller::QualityType::LOW);
+}
+
+TEST(QualitySettings, TheStoredChoiceWinsUnlessTheDefaultIsForced) {
+    Engine::TestWorld world;
+    SystemInfo::SetSystemMemorySize(8192);  // default ULTRA
+    GameCore::Utils::UserData::UserDataManager::Instance().Save("QualityDataName_" + SystemInfo::deviceName(), 0);
+    Controller* stored = MakeController();
+    EXPECT_EQ(stored->QualityLevelType, Controller::QualityType::LOW);
+    Engine::Object::DestroyImmediate(stored->gameObject());
+    Controller* forced = MakeController(true);
+    EXPECT_EQ(forced->QualityLevelType, Controller::QualityType::ULTRA);
+}
+
+TEST(QualitySettings, SceneComponentsFollowTheLevel) {
+    Engine::TestWorld world;
+    Controller* controller = MakeController();
+    controller->SetQualityLevel(1);
+
+    auto* fx = Engine::GameObject::Create("Fx");
+    auto* sparks = Engine::GameObject::Create("Sparks");
+    sparks->transform()->SetParent(fx->transform());
+    auto* system = sparks->AddComponent<Engine::ParticleSystem>();
+    system->maxParticles = 500;
+    system->rateOverTime = 40;
+    fx->SetActive(false);
+    auto* limiter = fx->AddComponent<QualityParticlesLimiter>();
+    limiter->particlesSettings = {{"LOW", 0, 0, 0}};  // one entry: ULTRA restores the recorded values
+    fx->SetActive(true);
+    auto* decor = Engine::GameObject::Create("Decor");
+    auto* activator = decor->AddComponent<QualityObjectActivator>();
+    activator->objectSettings = {{"LOW", false, false}, {"ULTRA", true, true}};
+    world.Step();  // Start
+
+    EXPECT_EQ(system->maxParticles, 500);
+    EXPECT_TRUE(decor->activeSelf());
+    controller->SetQualityLevel(0);
+    EXPECT_EQ(system->maxParticles, 0);
+    EXPECT_FALSE(system->emissionEnabled) << "no particles: no emission";
+    EXPECT_FALSE(decor->activeSelf());
+    controller->SetQualityLevel(1);
+    EXPECT_EQ(system->maxParticles, 500);
+    EXPECT_FLOAT_EQ(system->rateOverTime, 40);
+    EXPECT_TRUE(system->emissionEnabled);
+    EXPECT_TRUE(decor->activeSelf());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+set(GF_QUALITY_TEST_SOURCES
+  quality/QualitySettingsTest.cpp
+)
