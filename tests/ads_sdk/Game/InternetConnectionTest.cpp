@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ads_sdk/Game/Monetization/InternetConnection.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -152,6 +154,38 @@ TEST_F(ConnectionPage, ARefreshCancelsTheProbeStillRunning) {
     h.StepUntilReal([&] { return hits.load() >= 2; }, 5);
     h.StepUntilReal([] { return false; }, 0.6);  // time for the slow answer to come back
     EXPECT_EQ(page->ProbesCompleted(), 1) << "only the newest probe completes the page";
+}
+
+}  // namespace
+
+namespace {
+
+/// The sample template "UI/Extras/ExtrasPages": three pages, the connection page second.
+TEST(ConnectionSample, TheSamplePagesProbeWhenTheirConnectionPageComesUp) {
+    Platform::LoopbackServer server;
+    std::atomic<int> hits{0};
+    server.server().Get("/", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.status = 200;
+    });
+    server.Start();
+    Platform::DeviceProfile profile;
+    profile.servers.connectionTest = server.Url("/");
+    Platform::PlatformHarness h(profile, Engine::TestWorld::Assets::Project);
+    auto* prefab = Engine::Resources::Load<GameObject>("UI/Extras/ExtrasPages");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* pages = Engine::Instantiate(prefab);
+    auto* page = pages->GetComponentInChildren<InternetConnectionUI>(true);
+    auto* snap = pages->GetComponentInChildren<GameCore::UI::ScrollSnapRect>(true);
+    ASSERT_TRUE(page && snap && page->content && page->error && page->loading);
+    EXPECT_EQ(page->refreshOnPage, 1);
+    ASSERT_TRUE(h.StepUntilReal([&] { return page->ProbesCompleted() >= 1; }, 10));
+    h.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(page->content->alpha, 1);
+    snap->LerpToPage(1);
+    ASSERT_TRUE(h.StepUntilReal([&] { return page->ProbesCompleted() >= 2; }, 10));
+    EXPECT_EQ(hits.load(), 2);
+    EXPECT_FLOAT_EQ(snap->PagePositions()[1].x, 0);
 }
 
 }  // namespace
