@@ -50,6 +50,11 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
     // The road: consent, two levels, and the policy's adverts after the consent.
     const size_t consent = FirstLine(r.out, "consent Analytics: Granted");
     ASSERT_NE(consent, std::string::npos) << r.out;
+    // The start-up is the splash's: the consent is asked there, then the current level loads.
+    const size_t splashConsent = FirstLine(r.out, "splash: privacy consent asked");
+    ASSERT_NE(splashConsent, std::string::npos) << r.out;
+    EXPECT_LT(splashConsent, consent) << r.out;
+    EXPECT_GT(FirstLine(r.out, "splash: loading "), consent) << r.out;
     EXPECT_EQ(Lines(r.out, "level completed: ").size(), 2u) << r.out;
     EXPECT_GE(Lines(r.out, "advert: the policy asks for an interstitial").size(), 2u) << r.out;
     EXPECT_FALSE(Lines(r.out, "advert: the policy shows the banner").empty()) << r.out;
