@@ -172,7 +172,11 @@ void ReachMetaAchievement::InitElement(Game::LevelBase* level) {
 
 void ReachMetaAchievement::StartElement() {
     AchievementBase::StartElement();
-    startDistance = transform()->position().Magnitude();
+    // The way from where the pilot stands at the launch: a chunk far from the
+    // world's origin would otherwise start its objective well past 0.
+    auto* hero = Hero::HeroPlayer::Instance();
+    startDistance = hero ? Engine::Vector3::Distance(hero->transform()->position(), transform()->position())
+                         : transform()->position().Magnitude();
     if (metaTrigger && !subscribed) {
         metaTrigger->onCompleted.AddListener(Engine::Delegate<void()>(this, &ReachMetaAchievement::OnReachedMeta));
         subscribed = true;

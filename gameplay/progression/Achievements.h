@@ -146,6 +146,8 @@ protected:
 class ReachMetaAchievement : public AchievementBase {
 public:
     Engine::Ref<LevelChunks::MetaTrigger> metaTrigger;
+    /// Set at the launch: the pilot figure's distance to the objective (the
+    /// objective's distance from the world origin when there is no figure).
     float startDistance = 0;
     bool reachedMeta = false;
 

@@ -171,6 +171,22 @@ struct HeldStick : Forces::IJoystickAxes {
     float Vertical() const override { return 1; }
 };
 
+TEST_F(Objectives, AReachObjectiveFarFromTheOriginStartsAtZeroFromWhereThePilotStands) {
+    auto* pilot = Engine::GameObject::Create("Pilot")->AddComponent<Hero::HeroPlayer>();
+    pilot->transform()->SetPosition({0, 2, 150});
+    auto* object = Engine::GameObject::Create("Reach");
+    object->transform()->SetPosition({0, 2, 180});
+    auto* reach = object->AddComponent<ReachMetaAchievement>();
+    reach->type = type;
+    reach->StartElement();
+    EXPECT_NEAR(reach->startDistance, 30, 1e-4f);
+    reach->UpdateTime(0.1f);
+    EXPECT_NEAR(reach->Progress(), 0, 1e-5f) << "not 0.83 as from the world's origin";
+    pilot->transform()->SetPosition({0, 2, 165});
+    reach->UpdateTime(0.1f);
+    EXPECT_NEAR(reach->Progress(), 0.5f, 1e-5f);
+}
+
 TEST(ObjectivesInALevel, TheReachObjectiveFollowsTheFlightAndEndsTheRunAtTheGoal) {
     Engine::TestWorld world{Engine::TestWorld::Assets::Project};
     HeldStick stick;
