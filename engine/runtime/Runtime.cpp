@@ -252,10 +252,11 @@ void Runtime::Unqueue(Component* component) {
         startQueue_[static_cast<size_t>(slot)] = nullptr;
 }
 
-void Runtime::RunCallbacks(std::vector<Component*>& list, int Component::*slot, void (Component::*callback)(),
+void Runtime::RunCallbacks(CallbackList& callbacks, int Component::*slot, void (Component::*callback)(),
                            const char* what) {
+    std::vector<Component*>& list = callbacks.items;
     size_t count = list.size();  // components added during the pass wait for the next one
-    constexpr size_t kAhead = 16;  // components are scattered in memory: fetch a few ahead
+    constexpr size_t kAhead = 16;  // components of other kinds sit in other slabs: fetch a few ahead
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             if (const Component* next = list[i + kAhead]) {
@@ -274,7 +275,9 @@ void Runtime::RunCallbacks(std::vector<Component*>& list, int Component::*slot, 
         }
     }
     // Close the holes left by components that stopped; only the entries that
-    // move are touched (the list itself is contiguous, the components are not).
+    // move are touched. Without holes the list is not read again.
+    if (callbacks.holes == 0) return;
+    callbacks.holes = 0;
     size_t out = std::find(list.begin(), list.end(), nullptr) - list.begin();
     for (size_t i = out; i < list.size(); ++i) {
         if (!list[i]) continue;
@@ -288,7 +291,7 @@ void Runtime::RunCallbacks(std::vector<Component*>& list, int Component::*slot, 
 void Runtime::SetCallbacksActive(Component* c, bool active) {
     struct Entry {
         uint32_t bit;
-        std::vector<Component*>* list;
+        CallbackList* list;
         int Component::*slot;
     };
     const Entry entries[] = {{detail::kUpdate, &updateList_, &Component::updateSlot_},
@@ -298,10 +301,11 @@ void Runtime::SetCallbacksActive(Component* c, bool active) {
         if (!(c->callbackMask_ & e.bit)) continue;
         int& slot = c->*e.slot;
         if (active && slot < 0) {
-            slot = static_cast<int>(e.list->size());
-            e.list->push_back(c);
+            slot = static_cast<int>(e.list->items.size());
+            e.list->items.push_back(c);
         } else if (!active && slot >= 0) {
-            (*e.list)[static_cast<size_t>(slot)] = nullptr;
+            e.list->items[static_cast<size_t>(slot)] = nullptr;
+            ++e.list->holes;
             slot = -1;
         }
     }

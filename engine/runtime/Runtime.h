@@ -147,7 +147,11 @@ private:
     void Teardown();
     void RunPhase(FramePhase phase);
     void RunStarts();
-    void RunCallbacks(std::vector<Component*>& list, int Component::*slot, void (Component::*callback)(), const char* what);
+    struct CallbackList {
+        std::vector<Component*> items;  // in activation order; null where a component stopped
+        std::size_t holes = 0;          // nulls in items, closed after the next pass
+    };
+    void RunCallbacks(CallbackList& list, int Component::*slot, void (Component::*callback)(), const char* what);
     void ProcessDestroys();
     void DestroyObjectTree(GameObject* object);
     void DestroyComponent(Component* component);
@@ -170,7 +174,7 @@ private:
     std::unique_ptr<SceneRuntime> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> startQueue_;
-    std::vector<Component*> updateList_, fixedList_, lateList_;
+    CallbackList updateList_, fixedList_, lateList_;
     struct PendingDestroy {
         std::weak_ptr<detail::Life> life;
         Object* object;
