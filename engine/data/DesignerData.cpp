@@ -153,6 +153,34 @@ private:
 
 }  // namespace
 
+namespace {
+
+/// A first pass that only checks the nesting depth and the syntax, in linear
+/// time. The positioned parse below keeps the path of every value for the error
+/// messages, but nlohmann's callback parser scans the enclosing array after
+/// every object it closes (quadratic in a scene's object count), so it runs
+/// only for documents this pass refuses.
+struct DepthCheck {
+    using Json = json;
+    int depth = 0;
+    bool Open() { return ++depth < DesignerData::kMaxDepth; }
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const json::string_t&) { return true; }
+    bool string(json::string_t&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return Open(); }
+    bool key(json::string_t&) { return true; }
+    bool end_object() { return --depth, true; }
+    bool start_array(std::size_t) { return Open(); }
+    bool end_array() { return --depth, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+}  // namespace
+
 bool DesignerData::ReadDocument(const fs::path& file, Document& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -167,8 +195,19 @@ bool DesignerData::ReadDocument(const fs::path& file, Document& out, std::string
         error = file.string() + ": " + (path.empty() ? "" : path + ": ") + message;
         return false;
     };
+    const std::string text = buffer.str();
+    DepthCheck check;
+    if (json::sax_parse(text, &check)) {
+        try {
+            out.json = json::parse(text);
+            out.file = file;
+            return true;
+        } catch (const json::exception&) {
+            // told with its place by the positioned parse below
+        }
+    }
     try {
-        out.json = json::parse(buffer.str(), [&](int depth, json::parse_event_t event, json& parsed) {
+        out.json = json::parse(text, [&](int depth, json::parse_event_t event, json& parsed) {
             return position.Event(depth, event, parsed);
         });
     } catch (const ParsePosition::TooDeep&) {

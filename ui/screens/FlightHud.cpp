@@ -304,11 +304,14 @@ void RegisterFlightHudTypes() {
     using Engine::TypeRegistry;
     using namespace UI::ProgressBar;
     using namespace UI::GameplayView;
-    TypeRegistry::Enum<ProgressBar::ProgressBar::AnimationBehaviour>(
+    // The class shares its namespace's name: spelt out in full, so that no
+    // compiler finds the name ambiguous.
+    using Bar = ::UI::ProgressBar::ProgressBar;
+    TypeRegistry::Enum<Bar::AnimationBehaviour>(
         "UI.ProgressBar.ProgressBar.AnimationBehaviour",
-        {{"NoAnimation", ProgressBar::ProgressBar::AnimationBehaviour::NoAnimation},
-         {"PlayOnce", ProgressBar::ProgressBar::AnimationBehaviour::PlayOnce},
-         {"PlayAlways", ProgressBar::ProgressBar::AnimationBehaviour::PlayAlways}});
+        {{"NoAnimation", Bar::AnimationBehaviour::NoAnimation},
+         {"PlayOnce", Bar::AnimationBehaviour::PlayOnce},
+         {"PlayAlways", Bar::AnimationBehaviour::PlayAlways}});
     TypeRegistry::Class<ProgressBarPart>("UI.ProgressBar.ProgressBarPart")
         .Base<Engine::MonoBehaviour>()
         .Field<&ProgressBarPart::barEmpty>("barEmpty")
@@ -322,7 +325,6 @@ void RegisterFlightHudTypes() {
         .Field<&ProgressBarObjective::description>("description")
         .Field<&ProgressBarObjective::indicator>("indicator")
         .Field<&ProgressBarObjective::focusScale>("focusScale");
-    using Bar = ProgressBar::ProgressBar;
     TypeRegistry::Class<Bar>("UI.ProgressBar.ProgressBar")
         .Base<Engine::MonoBehaviour>()
         .Field<&Bar::animationBehaviour>("animationBehaviour")
