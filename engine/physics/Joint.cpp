@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/scene/GameObject.h"
+#include "engine/physics/internal/JointConstraint.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -15,22 +16,40 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // Bullet's XYZ order keeps the middle axis stable only inside ±90°.
 constexpr float kMaxMiddleAngle = 1.56f;
 
-// Bullet treats lower > upper as a free axis.
-void Limits(ConfigurableJointMotion motion, float low, float high, float& lower, float& upper) {
+// Bullet's bounds for an axis: lower > upper frees it. A limited axis is free
+// in Bullet and limited by the joint constraint's own rows.
+void Limits(ConfigurableJointMotion motion, float& lower, float& upper) {
     lower = upper = 0;  // a value that names no motion (designer data gives integers) locks the axis
-    switch (motion) {
-        case ConfigurableJointMotion::Locked: lower = upper = 0; break;
-        case ConfigurableJointMotion::Limited: lower = std::min(low, high); upper = std::max(low, high); break;
-        case ConfigurableJointMotion::Free: lower = 1; upper = -1; break;
+    if (motion == ConfigurableJointMotion::Limited || motion == ConfigurableJointMotion::Free) {
+        lower = 1;
+        upper = -1;
     }
 }
 
-void Drive(btGeneric6DofSpring2Constraint& c, int index, const JointDrive& drive, float target) {
-    if (!(drive.positionSpring > 0 || drive.positionDamper > 0)) return;
-    c.enableSpring(index, true);
-    c.setStiffness(index, drive.positionSpring);
-    c.setDamping(index, drive.positionDamper);
-    c.setEquilibriumPoint(index, target);
+void Limit(JointConstraint& c, int axis, ConfigurableJointMotion motion, float low, float high,
+           float bounceLow, float bounceHigh, const SoftJointLimitSpring& spring) {
+    if (motion != ConfigurableJointMotion::Limited) return;
+    JointConstraint::Limit limit;
+    limit.low = std::min(low, high);
+    limit.high = std::max(low, high);
+    limit.bounceLow = low <= high ? bounceLow : bounceHigh;
+    limit.bounceHigh = low <= high ? bounceHigh : bounceLow;
+    limit.spring = spring.spring;
+    limit.damper = spring.damper;
+    c.SetLimit(axis, limit);
+}
+
+// A drive on the axes in `mask` (bit i: axis i), each towards its target.
+void Drive(JointConstraint& c, unsigned mask, const JointDrive& drive, const Vector3& targets) {
+    if (!(drive.positionSpring > 0 || drive.positionDamper > 0) || !(drive.maximumForce > 0)) return;
+    for (int index = 0; index < 6; ++index) {
+        if (!((mask >> index) & 1u)) continue;
+        c.enableSpring(index, true);
+        c.setStiffness(index, drive.positionSpring);
+        c.setDamping(index, drive.positionDamper);
+        c.setEquilibriumPoint(index, targets[index % 3]);
+    }
+    if (std::isfinite(drive.maximumForce)) c.CapDrives(mask, drive.maximumForce);
 }
 }  // namespace
 
@@ -94,31 +113,44 @@ std::unique_ptr<btTypedConstraint> ConfigurableJoint::Build(Rigidbody& own, Rigi
         otherBody = &btTypedConstraint::getFixedBody();
     }
 
-    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(own.Body(), *otherBody, frameOwn, frameOther, RO_XYZ);
+    auto c = std::make_unique<JointConstraint>(own.Body(), *otherBody, frameOwn, frameOther);
     float lo[3], hi[3];
-    float linear = linearLimit_.limit;
-    Limits(xMotion_, -linear, linear, lo[0], hi[0]);
-    Limits(yMotion_, -linear, linear, lo[1], hi[1]);
-    Limits(zMotion_, -linear, linear, lo[2], hi[2]);
+    Limits(xMotion_, lo[0], hi[0]);
+    Limits(yMotion_, lo[1], hi[1]);
+    Limits(zMotion_, lo[2], hi[2]);
     c->setLinearLowerLimit(btVector3(lo[0], lo[1], lo[2]));
     c->setLinearUpperLimit(btVector3(hi[0], hi[1], hi[2]));
-    float swing = std::min(angularYLimit_.limit * kDegToRad, kMaxMiddleAngle);
-    float twist = angularZLimit_.limit * kDegToRad;
-    Limits(angularXMotion_, lowAngularXLimit_.limit * kDegToRad, highAngularXLimit_.limit * kDegToRad, lo[0], hi[0]);
-    Limits(angularYMotion_, -swing, swing, lo[1], hi[1]);
-    Limits(angularZMotion_, -twist, twist, lo[2], hi[2]);
+    Limits(angularXMotion_, lo[0], hi[0]);
+    Limits(angularYMotion_, lo[1], hi[1]);
+    Limits(angularZMotion_, lo[2], hi[2]);
     c->setAngularLowerLimit(btVector3(lo[0], lo[1], lo[2]));
     c->setAngularUpperLimit(btVector3(hi[0], hi[1], hi[2]));
 
-    Drive(*c, 0, xDrive_, targetPosition_.x);
-    Drive(*c, 1, yDrive_, targetPosition_.y);
-    Drive(*c, 2, zDrive_, targetPosition_.z);
+    const float linear = linearLimit_.limit, bounce = linearLimit_.bounciness;
+    Limit(*c, 0, xMotion_, -linear, linear, bounce, bounce, linearLimitSpring_);
+    Limit(*c, 1, yMotion_, -linear, linear, bounce, bounce, linearLimitSpring_);
+    Limit(*c, 2, zMotion_, -linear, linear, bounce, bounce, linearLimitSpring_);
+    const float swing = std::min(angularYLimit_.limit * kDegToRad, kMaxMiddleAngle);
+    const float twist = angularZLimit_.limit * kDegToRad;
+    Limit(*c, 3, angularXMotion_, lowAngularXLimit_.limit * kDegToRad, highAngularXLimit_.limit * kDegToRad,
+          lowAngularXLimit_.bounciness, highAngularXLimit_.bounciness, angularXLimitSpring_);
+    Limit(*c, 4, angularYMotion_, -swing, swing, angularYLimit_.bounciness, angularYLimit_.bounciness,
+          angularYZLimitSpring_);
+    Limit(*c, 5, angularZMotion_, -twist, twist, angularZLimit_.bounciness, angularZLimit_.bounciness,
+          angularYZLimitSpring_);
+
+    Drive(*c, 1u << 0, xDrive_, targetPosition_);
+    Drive(*c, 1u << 1, yDrive_, targetPosition_);
+    Drive(*c, 1u << 2, zDrive_, targetPosition_);
     Vector3 targetAngles = targetRotation_.EulerAngles();
     auto radians = [](float degrees) { return (degrees > 180 ? degrees - 360 : degrees) * kDegToRad; };
-    bool slerp = rotationDriveMode_ == RotationDriveMode::Slerp;
-    Drive(*c, 3, slerp ? slerpDrive_ : angularXDrive_, radians(targetAngles.x));
-    Drive(*c, 4, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.y));
-    Drive(*c, 5, slerp ? slerpDrive_ : angularYZDrive_, radians(targetAngles.z));
+    const Vector3 angles(radians(targetAngles.x), radians(targetAngles.y), radians(targetAngles.z));
+    if (rotationDriveMode_ == RotationDriveMode::Slerp) {
+        Drive(*c, 7u << 3, slerpDrive_, angles);  // one drive: its torque is capped as a whole
+    } else {
+        Drive(*c, 1u << 3, angularXDrive_, angles);
+        Drive(*c, 3u << 4, angularYZDrive_, angles);
+    }
     return c;
 }
 

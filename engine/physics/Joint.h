@@ -9,10 +9,14 @@
 // With projection on, a configurable joint whose body strayed more than
 // projectionDistance along its locked axes (or past a limited axis's limit), or
 // turned more than projectionAngle degrees while every angular axis is locked,
-// has that body moved back onto the joint after the step (velocities kept). Mass
-// scales, a drive's maximumForce, and the limits' bounciness and springs are kept
-// for designer data but do not act: Bullet's joint has no per-joint mass scaling,
-// its springs have no force cap, and its limits stop hard.
+// has that body moved back onto the joint after the step (velocities kept).
+// A limited axis stops the body at its limit without slowing it on the way and
+// sends it back at bounciness times the speed it hit with; with a limit spring
+// (spring > 0) the body passes the limit and the spring-damper pulls it back
+// (such a limit does not bounce). A drive's spring never pushes harder than its
+// maximumForce (N, or N·m for the angular drives; the swing and slerp drives cap
+// their torque as a whole). Mass scales are kept for designer data but do not
+// act: Bullet's joint has no per-joint mass scaling.
 // Main thread only.
 
 #include <memory>
@@ -35,15 +39,16 @@ enum class JointProjectionMode { None = 0, PositionAndRotation = 1 };
 enum class RotationDriveMode { XYAndZ = 0, Slerp = 1 };
 
 struct SoftJointLimit {
-    float limit = 0;  ///< metres for linear limits, degrees for angular ones
-    float bounciness = 0;
+    float limit = 0;       ///< metres for linear limits, degrees for angular ones
+    float bounciness = 0;  ///< 0..1 (more counts as 1): the share of the speed it bounces back with
     float contactDistance = 0;
     bool operator==(const SoftJointLimit&) const = default;
 };
 
+/// Makes a limit soft: past it, a spring-damper pulls the body back.
 struct SoftJointLimitSpring {
-    float spring = 0;
-    float damper = 0;
+    float spring = 0;  ///< N/m or N·m/rad; 0: the limit is hard
+    float damper = 0;  ///< N·s/m or N·m·s/rad, acts with a spring only
     bool operator==(const SoftJointLimitSpring&) const = default;
 };
 
@@ -51,7 +56,7 @@ struct SoftJointLimitSpring {
 struct JointDrive {
     float positionSpring = 0;
     float positionDamper = 0;
-    float maximumForce = Mathf::Infinity;  ///< kept for designer data; Bullet springs are not capped
+    float maximumForce = Mathf::Infinity;  ///< N (N·m for angular drives) the spring never exceeds; 0: no drive
     bool operator==(const JointDrive&) const = default;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/physics/internal/JointSolver.h"
 
 #include <algorithm>
 #include <tuple>
@@ -130,7 +131,7 @@ PhysicsWorld::PhysicsWorld() {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver_ = std::make_unique<JointSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get());
     world_->setGravity(ToBt(gravity));

@@ -6,6 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/internal/JointConstraint.h"
+#include "engine/physics/internal/JointSolver.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 
 // Bullet's limit motors declare a copy constructor but no assignment; copying
@@ -35,6 +37,8 @@ struct Snapshot {
         RotateOrder order;
         btRotationalLimitMotor2 angular[3];
         btTranslationalLimitMotor2 linear;
+        bool extended;  // a JointConstraint: its own limits, caps and mass scales
+        JointConstraint::Extras extras;
         btScalar breakingImpulse;
         bool enabled, disableCollisions;
     };
@@ -90,6 +94,8 @@ struct Snapshot {
             j.order = d->getRotationOrder();
             for (int k = 0; k < 3; ++k) j.angular[k] = *d->getRotationalLimitMotor(k);
             j.linear = *d->getTranslationalLimitMotor();
+            j.extended = c->getUserConstraintType() == kJointConstraintTag;
+            if (j.extended) j.extras = static_cast<JointConstraint*>(c)->extras();
             j.breakingImpulse = d->getBreakingImpulseThreshold();
             j.enabled = d->isEnabled();
             for (int k = 0; k < d->getRigidBodyA().getNumConstraintRefs(); ++k)
@@ -163,7 +169,7 @@ struct BareWorld {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    JointSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     const Snapshot& snapshot;
     const std::vector<StepRecord>& steps;
@@ -225,7 +231,14 @@ struct BareWorld {
             auto* a = Body(j.a);
             auto* b = j.b ? Body(j.b) : &btTypedConstraint::getFixedBody();
             if (!a || !b) continue;
-            auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *b, j.frameA, j.frameB, j.order);
+            std::unique_ptr<btGeneric6DofSpring2Constraint> c;
+            if (j.extended) {
+                auto made = std::make_unique<JointConstraint>(*a, *b, j.frameA, j.frameB);
+                made->SetExtras(j.extras);
+                c = std::move(made);
+            } else {
+                c = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *b, j.frameA, j.frameB, j.order);
+            }
             for (int k = 0; k < 3; ++k) *c->getRotationalLimitMotor(k) = j.angular[k];
             *c->getTranslationalLimitMotor() = j.linear;
             c->setBreakingImpulseThreshold(j.breakingImpulse);
