@@ -104,7 +104,8 @@ Engine::Vector2 ScreenCentre(GameObject* object) {
     return Engine::Vector2((corners[0] + corners[2]) * 0.5f);
 }
 
-AutoPlayer::AutoPlayer(unsigned long seed, Report report) : report_(std::move(report)), rng_(seed) {
+AutoPlayer::AutoPlayer(unsigned long seed, Report report)
+    : report_(std::move(report)), rng_(seed), settings_(report_) {
     systemId_ = Engine::Runtime::Instance().AddSystem(Engine::FramePhase::EndOfFrame, [this] { Tick(); });
 }
 
@@ -157,6 +158,7 @@ void AutoPlayer::Tick() {
                 upgradeDue_ = false;
                 return;
             }
+            if (VisitSettings()) return;
             PickPart();
             return;
         case GameState::CRATE:  // tap the crate open
@@ -286,6 +288,23 @@ bool AutoPlayer::BuyUpgrade() {
         if (!cheapest || card->upgradeNode->Price() < cheapest->upgradeNode->Price()) cheapest = card;
     }
     return cheapest && TapObject(cheapest->gameObject());
+}
+
+bool AutoPlayer::VisitSettings() {
+    if (settings_.Done()) return false;
+    const SettingsVisit::Action act = settings_.Next(
+        [](GameObject* object) { return IsPressable(object) && Settled(object) && Uncovered(object); });
+    switch (act.kind) {
+        case SettingsVisit::Action::Kind::Tap: return TapObject(act.target);
+        case SettingsVisit::Action::Kind::Drag:  // the same quick six-frame drag as the part strip's
+            swipeAt_ = act.from;
+            swipeStep_ = act.by * (1.0f / 6);
+            swipeSteps_ = 6;
+            Input::InjectTouchDown(kFinger, swipeAt_);
+            return true;
+        case SettingsVisit::Action::Kind::None: break;
+    }
+    return settings_.Busy();
 }
 
 bool AutoPlayer::PickPart() {

@@ -17,6 +17,7 @@
 // as soon as its confirmation can be pressed; the rate-me popup is put off the
 // first time and answered with five stars the next. A crate it taps until it
 // opens. At start-up it closes the advertising-identifier window with its OK.
+// In the first build view it visits the settings pages once (SettingsVisit).
 
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/math/Random.h"
 #include "engine/math/Vector2.h"
+#include "app/SettingsVisit.h"
 
 namespace Flarnow {
 
@@ -53,6 +55,8 @@ private:
     /// Goes on with a swipe in progress; false when there is none.
     bool Swipe();
     bool BuyUpgrade();
+    /// The one visit of the settings pages (the quality button, the connection page).
+    bool VisitSettings();
     /// Windows in front of the screen: the tutorial, the rate-me popup, the reward reveal.
     bool AnswerPopups();
     bool TakeReward(bool won);
@@ -81,6 +85,7 @@ private:
     bool upgradeDue_ = false;
     bool clockTried_ = false;  // this results screen's wheel was tapped
     int rateMeAnswers_ = 0;
+    SettingsVisit settings_;
 };
 
 /// Whether a person would see and be able to press the object: active, not

@@ -33,6 +33,7 @@
 #include "game_framework/GameController.h"
 #include "game_framework/GameFrameworkTypes.h"
 #include "game_framework/physics/LayerConfig.h"
+#include "game_framework/quality/QualitySettings.h"
 #include "game_framework/toolbox/Currency.h"
 #include "game_framework/upgrades/Upgrades.h"
 #include "gameplay/GameplayTypes.h"
@@ -59,6 +60,9 @@ namespace Flarnow {
 
 namespace {
 constexpr const char* kFirstScene = "Splash";  // the splash start-up brings the game up
+// Headless, the connection check never leaves the machine: unless the device profile
+// names its own address, it probes a loopback port where nothing listens.
+constexpr const char* kOfflineConnectionTest = "http://127.0.0.1:9/generate_204";
 // A run that never ends its levels stops here instead of hanging (an hour of game time).
 constexpr long kFrameLimit = 60L * 60 * 60;
 
@@ -84,6 +88,8 @@ HeadlessGame::~HeadlessGame() {
     Shutdown();
     if (logListener_) Engine::Debug::RemoveListener(logListener_);
     Scenes::Flarnow::Scripts::Crates::CratesController::CrateCompleted.RemoveKey(
+        Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
+    GameCore::Quality::QualitySettingsController::OnQualityLevelTypeChanged.RemoveKey(
         Engine::DelegateKey::Make(this, static_cast<const void*>(nullptr)));
     GamePlay::Monetization::UninstallGameAdverts();
 }
@@ -123,6 +129,7 @@ bool HeadlessGame::CheckOptions() {
         }
         profile_ = std::move(*profile);
     }
+    if (profile_.servers.connectionTest.empty()) profile_.servers.connectionTest = kOfflineConnectionTest;
     if (!options_.journal.empty()) {
         std::ofstream probe(options_.journal, std::ios::out | std::ios::trunc);
         if (!probe) {
@@ -197,6 +204,13 @@ void HeadlessGame::Subscribe() {
         }
         Line("crates opened: +" + std::to_string(coins) + " coins" + (parts ? ", " + std::to_string(parts) + " parts" : ""));
     }));
+    using Quality = GameCore::Quality::QualitySettingsController;
+    Quality::OnQualityLevelTypeChanged.Add(Engine::Delegate<void(Quality::QualityType)>::Keyed(
+        this, nullptr, [this](Quality::QualityType type) {
+            const std::string now = GameCore::Quality::QualityName(type);
+            Line(quality_.empty() ? "quality " + now : "quality " + quality_ + " -> " + now);
+            quality_ = now;
+        }));
     World::ProgressionEvents::WorldComplete().Add([this](World::WorldConfig& world) {
         worldCompleted_ = true;
         Line("world completed: " + world.Name());

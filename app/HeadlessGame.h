@@ -84,6 +84,7 @@ private:
     int trackSystem_ = 0;
     // The main currency's balance as last printed, and after each completed level.
     int balance_ = 0;
+    std::string quality_;  // the quality level last printed (empty: none yet)
     std::vector<int> levelBalances_;
     // The run in the air: its parts, start, highest rise and last position.
     std::string runParts_;

@@ -23,7 +23,8 @@ void RegisterTypes() {
     ObjectOwner::SetFactory([] { Runtime::Instance(); });
     DesignerData::Install();
     TypeRegistry::Class<Object>("Engine.Object").Abstract();
-    TypeRegistry::Class<GameObject>("Engine.GameObject").Base<Object>();
+    // Designer events may switch an object on or off (a panel's open and close buttons).
+    TypeRegistry::Class<GameObject>("Engine.GameObject").Base<Object>().Method<&GameObject::SetActive>("SetActive");
     TypeRegistry::Class<Component>("Engine.Component").Base<Object>().Abstract();
     TypeRegistry::Class<Behaviour>("Engine.Behaviour").Base<Component>().Abstract();
     TypeRegistry::Class<MonoBehaviour>("Engine.MonoBehaviour").Base<Behaviour>().Abstract();

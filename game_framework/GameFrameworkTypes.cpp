@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game_framework/GameController.h"
 #include "game_framework/cameras/CamerasTypes.h"
+#include "game_framework/performance/FpsToText.h"
 #include "game_framework/performance/Performance.h"
 #include "game_framework/physics/PhysicsTypes.h"
 #include "game_framework/quality/QualitySettings.h"
@@ -48,6 +49,7 @@ void RegisterTypes() {
     RegisterUpgradeTypes();
     Utils::RegisterRenderingTypes();
     Performance::RegisterPerformanceTypes();
+    Performance::RegisterFpsToTextTypes();
     Quality::RegisterQualityTypes();
 }
 

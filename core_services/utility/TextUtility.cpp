@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -83,6 +84,14 @@ void TextUtility::SetCurrentCulture(std::string culture) {
 std::string TextUtility::CurrentCulture() {
     std::lock_guard lock(CultureMutex());
     return CultureSlot();
+}
+
+std::string TextUtility::DecimalSeparator(std::string_view culture) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DecimalFormatSymbols symbols(LocaleOf(culture), status);
+    if (U_FAILURE(status)) return ".";
+    std::string separator = ToUtf8(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    return separator.empty() ? "." : separator;
 }
 
 std::string TextUtility::ToUpper(std::string_view text, std::string_view culture) {

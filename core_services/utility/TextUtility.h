@@ -35,6 +35,9 @@ public:
     static bool IsCharacterRAndAlCat(std::string_view text, std::size_t index);
     static bool IsRightToLeftCodePoint(char32_t codePoint);
 
+    /// The culture's decimal separator ("." for en-US, "," for de-DE).
+    static std::string DecimalSeparator(std::string_view culture = {});
+
     static void SetCurrentCulture(std::string culture);
     static std::string CurrentCulture();
 };

@@ -99,13 +99,16 @@ void QualitySettingsController::SetQualityLevel(int level) {
     OnQualityLevelTypeChanged.Invoke(QualityLevelType);
 }
 
+// Next and previous step from the level this switch set last (the one its button
+// shows), not from the engine's index: the device benchmark moves that index on
+// its own at every level start, and stepping from it could leave the level as it was.
 void QualitySettingsController::SetNextQualityLevel() {
-    int level = QualitySettings::GetQualityLevel() + 1;
+    int level = static_cast<int>(QualityLevelType) + 1;
     SetQualityLevel(level >= 2 ? 0 : level);
 }
 
 void QualitySettingsController::SetPrevQualityLevel() {
-    int level = QualitySettings::GetQualityLevel() - 1;
+    int level = static_cast<int>(QualityLevelType) - 1;
     SetQualityLevel(level < 0 ? 1 : level);
 }
 

@@ -54,6 +54,7 @@ public:
     int QualityLevel() const;
     /// Clamps to 0..1, then engine level, shadows off, 60 fps, stored, both events.
     void SetQualityLevel(int level);
+    /// The next or previous level after the one this switch set last, wrapping.
     void SetNextQualityLevel();
     void SetPrevQualityLevel();
     void SwitchQualityLevel() { SetPrevQualityLevel(); }

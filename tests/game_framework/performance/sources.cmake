@@ -1,3 +1,4 @@
 set(GF_PERFORMANCE_TEST_SOURCES
   performance/PerformanceTest.cpp
+  performance/FpsToTextTest.cpp
 )

@@ -91,6 +91,32 @@ TEST(QualitySettings, NextAndPreviousWrapAround) {
     EXPECT_EQ(controller->QualityLevelType, Controller::QualityType::LOW);
 }
 
+TEST(QualitySettings, StepsFromItsOwnLevelWhenTheBenchmarkMovedTheEngine) {
+    Engine::TestWorld world;
+    Controller* controller = MakeController();
+    struct Case {
+        int shown;   // the switch's level
+        int engine;  // the engine's index, as the device benchmark left it
+        bool next;
+        Controller::QualityType expected;
+    };
+    const Case cases[] = {
+        {0, 1, false, Controller::QualityType::ULTRA},  // previous (the button's tap) from LOW
+        {0, 1, true, Controller::QualityType::ULTRA},
+        {1, 0, false, Controller::QualityType::LOW},
+        {1, 0, true, Controller::QualityType::LOW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shown) + (c.next ? " next" : " previous"));
+        controller->SetQualityLevel(c.shown);
+        Engine::QualitySettings::SetQualityLevel(c.engine);
+        if (c.next) controller->SetNextQualityLevel();
+        else controller->SwitchQualityLevel();
+        EXPECT_EQ(controller->QualityLevelType, c.expected);
+        EXPECT_EQ(Engine::QualitySettings::GetQualityLevel(), static_cast<int>(c.expected)) << "the engine follows";
+    }
+}
+
 TEST(QualitySettings, TheStoredChoiceWinsUnlessTheDefaultIsForced) {
     Engine::TestWorld world;
     SystemInfo::SetSystemMemorySize(8192);  // default ULTRA

@@ -29,6 +29,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "game_framework/cameras/InterfaceCameras.h"
+#include "game_framework/quality/QualitySettings.h"
+#include "engine/media/Media.h"
 #include "ui/windows/Buttons.h"
 #include "ui/windows/Canvases.h"
 #include "ui/windows/LoadingScreens.h"
@@ -258,6 +260,10 @@ TEST_F(LevelRoadTest, ThePartStripSnapsToTheSwipedPartAndItsDotsFollowAndSteerIt
 }
 
 TEST_F(LevelRoadTest, TheLevelScreensCarryTheirInterfaceEffects) {
+    // The effects of the ULTRA quality (the switch's reactors sit in the interface).
+    auto* quality = GameCore::Quality::QualitySettingsController::Instance();
+    ASSERT_NE(quality, nullptr);
+    quality->SetQualityLevel(1);
     // The build view's backdrop follows the game state; the offered type's glow pulses.
     auto* backdrop = UiDriver::Find(kUi + "BuildView/Backdrop")->GetComponent<Engine::Image>();
     EXPECT_NEAR(backdrop->color.a, 0.25f, 1e-4);
@@ -291,6 +297,17 @@ TEST_F(LevelRoadTest, TheLevelScreensCarryTheirInterfaceEffects) {
     const Engine::Color shown = pulse->color;
     world.StepSeconds(0.3);
     EXPECT_NE(pulse->color, shown) << "the glow behind continue pulses";
+
+    // LOW: no glow behind continue, fewer sparkles on the stars; ULTRA gives them back.
+    auto* sparkles = UiDriver::Find(kUi + "Results/Stars/Star0/Sparkles")->GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(sparkles, nullptr);
+    const int designed = sparkles->maxParticles;
+    quality->SetQualityLevel(0);
+    EXPECT_FALSE(pulse->gameObject()->activeSelf());
+    EXPECT_LT(sparkles->maxParticles, designed);
+    quality->SetQualityLevel(1);
+    EXPECT_TRUE(pulse->gameObject()->activeSelf());
+    EXPECT_EQ(sparkles->maxParticles, designed);
 }
 
 TEST(MapBadgeTest, EachLevelsBadgeFollowsItsMiniatureThroughTheMapCameraAndATapThereOpensTheLevel) {
