@@ -272,6 +272,8 @@ bool AutoPlayer::TakeReward(bool won) {
     GameObject* choice = nullptr;
     if (won && videoReady && !clockTried_) {
         choice = FirstPressable<GamePlay::GameUI::ClockRewardButton>([](auto*) { return true; });
+        // The results fade in first: a tap before the wheel takes one would spend its turn on nothing.
+        if (choice && !(Settled(choice) && Uncovered(choice))) return true;
         if (choice) clockTried_ = true;
     }
     if (!choice) choice = FirstPressable<UI::NormalRewardButton>([](auto*) { return true; });

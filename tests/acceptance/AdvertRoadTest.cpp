@@ -66,6 +66,12 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
     // The advert side answered: the sample device fills every interstitial and banner.
     EXPECT_GE(Lines(r.out, "advert: interstitial shown").size(), 2u) << r.out;
     EXPECT_FALSE(Lines(r.out, "advert: banner shown").empty()) << r.out;
+    // After a win the autoplay takes the clock wheel once the results took taps: the
+    // sample device fills rewarded videos, so the wheel's video plays and pays.
+    EXPECT_FALSE(Lines(r.out, "advert: the policy asks for a rewarded video (rewarded_continue)").empty()) << r.out;
+    EXPECT_EQ(Lines(r.out, "advert: rewarded video watched").size(),
+              Lines(r.out, "advert: the policy asks for a rewarded video").size()) << r.out;
+    EXPECT_TRUE(Lines(r.out, "advert: no rewarded video to show").empty()) << r.out;
     const size_t firstAdvert = FirstLine(r.out, "advert: ");
     ASSERT_NE(firstAdvert, std::string::npos);
     EXPECT_GT(firstAdvert, consent) << r.out;
@@ -87,7 +93,7 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
                                          "Tollane.Quilbo.IAdsProvider"};
     std::set<std::string> events;
     bool advertsStarted = false;
-    int interstitialShows = 0, bannerShows = 0;
+    int interstitialShows = 0, bannerShows = 0, videoShows = 0;
     for (const auto& entry : journal) {
         ASSERT_TRUE(entry.is_object());
         const std::string target = entry.value("target", "");
@@ -108,12 +114,14 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
             const std::string method = entry.value("method", "");
             interstitialShows += method == "ShowInterstitial";
             bannerShows += method == "DisplayBanner";
+            videoShows += method == "ShowRewardedVideo";
         }
     }
     EXPECT_TRUE(advertsStarted);
     // The sample settings choose IronSource: the policy's requests reached it.
     EXPECT_GE(interstitialShows, 2);
     EXPECT_GE(bannerShows, 1);
+    EXPECT_GE(videoShows, 1);
     // The level road's events, the first one held until the answer came.
     for (const char* name : {"world_0_level_0_start", "world_0_level_0_checkpoint_0_start",
                              "world_0_level_0_checkpoint_0_complete", "world_0_level_0_completed",
