@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <thread>
 
@@ -118,12 +119,14 @@ protected:
     }
 
     /// The impressions the server has seen, once the count stood still for a moment (real time, no frames).
-    int Impressions() {
-        int seen = -1;
-        for (int i = 0; i < 100 && seen != impressionHits; ++i) {
-            seen = impressionHits;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
+    /// The impression requests the server has received, once at least `expected` arrived
+    /// (each goes out on a transfer worker, so a busy machine may deliver it late); a
+    /// short settle after that lets an unexpected extra one show too.
+    int Impressions(int expected) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (impressionHits < expected && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return impressionHits;
     }
 
@@ -161,7 +164,7 @@ TEST_F(UnitsTest, ABannerShownThenOverriddenBySecondAndDestroyedTwiceUnloadsOnly
     EXPECT_TRUE(a.events.empty());  // the view reports in a later frame
     h.Step(3);
     EXPECT_EQ(a.events, std::vector<std::string>{"shown"});
-    EXPECT_EQ(Impressions(), 1);
+    EXPECT_EQ(Impressions(1), 1);
     // The view shows the local page with the local image in place of the marker.
     EXPECT_TRUE(view.visible);
     EXPECT_EQ(view.page.html.find("$asset_path_0$"), std::string::npos);
@@ -174,7 +177,7 @@ TEST_F(UnitsTest, ABannerShownThenOverriddenBySecondAndDestroyedTwiceUnloadsOnly
     first->Show();
     h.Step(3);
     EXPECT_EQ(a.Count("shown"), 2);
-    EXPECT_EQ(Impressions(), 1);
+    EXPECT_EQ(Impressions(1), 1);
 
     second->Show();  // without destroying the first: the view reports the override
     h.Step(3);
@@ -234,7 +237,7 @@ TEST_F(UnitsTest, AnInterstitialShowsIsClickedAndClosedThenLateReportsAreWarnedA
     ad->Show();
     h.Step(3);
     EXPECT_EQ(r.events, std::vector<std::string>{"shown"});
-    EXPECT_EQ(Impressions(), 1);
+    EXPECT_EQ(Impressions(1), 1);
     view.Tap();
     ASSERT_TRUE(h.StepUntilReal([&] { return r.Count("clicked") == 1; }));
     ad->Destroy();  // destroyed by the caller while the view still shows it
@@ -382,7 +385,7 @@ TEST_F(UnitsTest, TheSquarePlaysItsClipIntoTheTextureAndAtTheEndGoesOnLoopsOrHid
     for (const Case& c : {Case{"auto next", true, true, 2, false}, Case{"loop", false, true, 1, false},
                           Case{"hide", false, false, 1, true}}) {
         SCOPED_TRACE(c.name);
-        const int before = Impressions();
+        const int before = Impressions(0);
         auto square = service->GetAd<EmbeddedSquare>();
         ASSERT_NE(square, nullptr);
         square->AutoDisplayNextCreation = c.autoNext;
@@ -400,7 +403,7 @@ TEST_F(UnitsTest, TheSquarePlaysItsClipIntoTheTextureAndAtTheEndGoesOnLoopsOrHid
         EXPECT_EQ(player->isLooping, !c.autoNext && c.loop);
         EXPECT_EQ(r.Count("shown"), 1);
         h.StepSeconds(1.6);
-        EXPECT_EQ(Impressions() - before, c.impressionsAfterTwoClips);
+        EXPECT_EQ(Impressions(before + c.impressionsAfterTwoClips) - before, c.impressionsAfterTwoClips);
         EXPECT_EQ(square->IsDestroyed(), c.destroyed);
         if (c.autoNext) {
             EXPECT_NE(square->AssetUrl(), firstClip);  // the next creative, on the same player and texture

@@ -198,6 +198,7 @@ TEST_F(LevelRunnerTest, ThePauseVetoKeepsOtherVetoes) {
     });
     // The other listener runs first; the runner must not clear its veto.
     GameController::OnGameStateWillChange.RemoveTarget(level);
+    GameController::OnGamePaused.RemoveTarget(level);  // Start subscribes it again
     GameController::OnGameStateWillChange.Add(other);
     level->Start();  // subscribes the runner after the other listener (and restarts)
     GameController::Instance().SetGameState(GameState::MAIN_MENU);
