@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -14,8 +15,10 @@ std::filesystem::path ProjectAssetsDir() {
 
 TestWorld::TestWorld(Assets assets) : assets_(assets) {
     std::string pattern = (std::filesystem::temp_directory_path() / "flarnow-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    temp_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    // Never fall back to a shared folder: the world removes its folder when it goes,
+    // and would take every other test's files with it.
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+    temp_ = pattern;
     std::filesystem::create_directories(temp_ / "assets" / "Resources");
     std::filesystem::create_directories(temp_ / "assets" / "Scenes");
     StartRuntime();

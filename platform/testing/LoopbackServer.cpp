@@ -23,13 +23,15 @@ LoopbackServer::~LoopbackServer() { Stop(); }
 void LoopbackServer::Start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        loopEnded_ = true;
+    });
     // Bound already: connections wait in the backlog until the loop runs. A stop
     // before the loop runs would be missed (the loop would then accept for ever),
-    // so wait for it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // so wait for it, however long a busy machine takes to start the thread (the
+    // loop either runs or ends at once).
+    while (!server_->is_running() && !loopEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void LoopbackServer::Stop() {
@@ -119,11 +121,26 @@ void RawLoopbackServer::Run() {
     }
 }
 
-int UnusedLoopbackPort() {
-    int port = 0;
-    int fd = ListenLoopback(port);
-    ::close(fd);
-    return port;
+RefusingLoopbackPort::RefusingLoopbackPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket_ < 0) throw std::runtime_error("cannot make a socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket_);
+        throw std::runtime_error("cannot bind a loopback port");
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingLoopbackPort::~RefusingLoopbackPort() { ::close(socket_); }
+
+std::string RefusingLoopbackPort::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 }  // namespace Platform

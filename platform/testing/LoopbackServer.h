@@ -44,6 +44,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> loopEnded_{false};
     int port_ = 0;
 };
 
@@ -72,7 +73,22 @@ private:
     std::thread thread_;
 };
 
-/// A loopback port with nothing listening on it (bound, then closed).
-int UnusedLoopbackPort();
+/// A loopback port that refuses every connection: a socket is bound to it but
+/// never listens, so no other server (of this process or another) can take the
+/// port while the object lives.
+class RefusingLoopbackPort {
+public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+
+    int port() const { return port_; }
+    std::string Url(const std::string& path = "/") const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
 
 }  // namespace Platform

@@ -190,7 +190,8 @@ TEST_F(Http, RedirectToAnotherSchemeIsRefused) {
 
 TEST_F(Http, TransportFailuresAreToldApartFromHttpErrors) {
     HttpClient client;
-    HttpResponse refused = Get(client, "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/");
+    RefusingLoopbackPort closed;
+    HttpResponse refused = Get(client, closed.Url());
     EXPECT_EQ(refused.failure, TransportFailure::Refused) << refused.error;
     EXPECT_EQ(refused.status, 0);
 
