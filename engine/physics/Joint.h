@@ -15,8 +15,9 @@
 // (spring > 0) the body passes the limit and the spring-damper pulls it back
 // (such a limit does not bounce). A drive's spring never pushes harder than its
 // maximumForce (N, or N·m for the angular drives; the swing and slerp drives cap
-// their torque as a whole). Mass scales are kept for designer data but do not
-// act: Bullet's joint has no per-joint mass scaling.
+// their torque as a whole). The mass scales multiply the inverse mass and
+// inertia of the joint's body and of its connected body in this joint's solve
+// only (contacts and other joints see the real ones); changes act on the next step.
 // Main thread only.
 
 #include <memory>
@@ -109,6 +110,7 @@ public:
     // Kept for designer data and copies; the Bullet solver has no counterpart.
     bool enablePreprocessing() const { return enablePreprocessing_; }
     void SetEnablePreprocessing(bool value) { enablePreprocessing_ = value; }
+    /// Scales (> 0, default 1) of the inverse mass and inertia the joint sees of its body and of the connected body.
     float massScale() const { return massScale_; }
     void SetMassScale(float value) {
         if (PhysicsChecks::AcceptPositive(this, "mass scale", value)) massScale_ = value;

@@ -1,4 +1,5 @@
 #include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/physics/internal/JointConstraint.h"
 #include "engine/physics/internal/JointSolver.h"
 
 #include <algorithm>
@@ -517,6 +518,9 @@ void PhysicsWorld::Step(float step) {
             if (w->body_ && w->enabled()) w->Simulate(step, wheelsPerBody[w->body_]);
     }
     for (Rigidbody* b : bodies_) b->ApplyPendingAndDrag(step);
+    for (Joint* j : joints_)  // the scales change without a rebuild
+        if (j->constraint_ && j->constraint_->getUserConstraintType() == kJointConstraintTag)
+            static_cast<JointConstraint*>(j->constraint_.get())->SetMassScales(j->massScale_, j->connectedMassScale_);
     world_->stepSimulation(step, 0, step);
     for (Joint* j : joints_)
         if (j->constraint_ && j->builtOwn_) j->Project(*j->constraint_, *j->builtOwn_);

@@ -260,4 +260,61 @@ TEST_F(JointScene, AnAngularDriveTurnsWithAtMostItsMaximumTorqueAsAWhole) {
     }
 }
 
+// ---- mass scales --------------------------------------------------------------------------------
+
+TEST_F(JointScene, MassScalesShareTheJointsImpulseAsIfTheBodiesWeighedWhatTheScalesSay) {
+    // Two 1 kg boxes held together, one launched at 2 m/s (or spun at 2 rad/s about
+    // the line through both): the joint brings them to one speed. With the inverse
+    // masses and inertias scaled to wA and wB, that speed is 2 - 2 wA / (wA + wB).
+    struct Case {
+        float massScale, connectedMassScale, speed;
+    } const cases[] = {{1, 1, 1.0f}, {3, 1, 0.5f}, {1, 3, 1.5f}, {2, 2, 1.0f}};
+    for (bool spin : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(spin ? "spun" : "pushed") + ", scales " + std::to_string(c.massScale) + " and " +
+                         std::to_string(c.connectedMassScale));
+            Rigidbody* own = Box("Launched", {0, 0, 0});
+            Rigidbody* other = Box("Resting", {1.5f, 0, 0});
+            ConfigurableJoint* joint = LockedJoint(own);
+            joint->SetConnectedBody(other);
+            joint->SetMassScale(c.massScale);
+            joint->SetConnectedMassScale(c.connectedMassScale);
+            if (spin) own->SetAngularVelocity({2, 0, 0});
+            else own->SetVelocity({2, 0, 0});
+            Simulate(20);
+            auto speed = [spin](Rigidbody* body) { return spin ? body->angularVelocity().x : body->velocity().x; };
+            EXPECT_NEAR(speed(own), c.speed, 0.02f);
+            EXPECT_NEAR(speed(other), c.speed, 0.02f);
+            EXPECT_NEAR(other->position().x - own->position().x, 1.5f, 0.02f) << "still held together";
+            Object::DestroyImmediate(own->gameObject());
+            Object::DestroyImmediate(other->gameObject());
+        }
+    }
+}
+
+TEST_F(JointScene, AMassScaleActsOnItsOwnJointOnlyAndFollowsChangesWithoutARebuild) {
+    // Two pairs solved together, only one of them scaled, and scaled only after the joints were built.
+    struct Pair {
+        Rigidbody* own;
+        Rigidbody* other;
+        ConfigurableJoint* joint;
+    };
+    Pair pairs[2];
+    for (int i = 0; i < 2; ++i) {
+        const float z = 3.0f * i;
+        pairs[i].own = Box("Launched", {0, 0, z});
+        pairs[i].other = Box("Resting", {1.5f, 0, z});
+        pairs[i].joint = LockedJoint(pairs[i].own);
+        pairs[i].joint->SetConnectedBody(pairs[i].other);
+    }
+    Simulate(1);
+    pairs[1].joint->SetMassScale(3);
+    for (Pair& p : pairs) p.own->SetVelocity({2, 0, 0});
+    Simulate(20);
+    EXPECT_NEAR(pairs[0].own->velocity().x, 1.0f, 0.02f) << "the plain pair shares the speed by mass";
+    EXPECT_NEAR(pairs[0].other->velocity().x, 1.0f, 0.02f);
+    EXPECT_NEAR(pairs[1].own->velocity().x, 0.5f, 0.02f) << "the scaled pair as its scales say";
+    EXPECT_NEAR(pairs[1].other->velocity().x, 0.5f, 0.02f);
+}
+
 }  // namespace
