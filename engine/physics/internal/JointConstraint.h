@@ -14,12 +14,14 @@
 // (spring > 0) does nothing until the body passed it, then pushes it back as an
 // implicit spring-damper (erp = h k / (h k + d), and an impulse softness of
 // 1 / (h (h k + d)), which is Bullet's row cfm times the row's inverse
-// effective mass: Bullet's joint cfm is relative to the row, not absolute).
-// A soft limit does not bounce.
+// effective mass: Bullet's joint cfm is relative to the row, not absolute; and
+// JointSolver folds it into the row's diagonal, without which Bullet's
+// iteration diverges for cfm >= 1). A soft limit does not bounce.
 //
 // Drive caps. Bullet's springs (the drives) are explicit: each step the spring
 // row's impulse is set to (k error - d velocity) h through the row's impulse
-// bounds. Clamping those bounds to maxForce * h caps the drive's force (or
+// bounds (with k lowered to keep sqrt(k / m) h <= 1/4, and d to m / h, for
+// stability). Clamping those bounds to maxForce * h caps the drive's force (or
 // torque) exactly, equal and opposite on the two bodies, and leaves it as
 // Bullet's spring when the cap is not reached. Axes driven by one drive are
 // capped together (the force vector's length).
