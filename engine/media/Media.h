@@ -142,6 +142,11 @@ private:
     bool entered_ = false;
 };
 
+/// What a particle system does while no camera sees it, by the original engine's
+/// names. Headless nothing is drawn, so nothing is ever culled and every mode
+/// simulates; the mode is kept for designer data and the code that sets it.
+enum class ParticleSystemCullingMode { Automatic, PauseAndCatchup, Pause, AlwaysSimulate };
+
 /// Particles as counts, lifetimes and motion: emission over time adds rateOverTime
 /// particles per second while playing (up to maxParticles), Emit adds at once,
 /// each lives startLifetime seconds. A particle starts at the object's position
@@ -171,6 +176,7 @@ public:
     float startSpeed = 5;
     float gravityModifier = 0;
     float shapeAngle = 25;  ///< degrees, 0..90
+    ParticleSystemCullingMode cullingMode = ParticleSystemCullingMode::Automatic;
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);

@@ -74,6 +74,11 @@ void RegisterMediaTypes() {
         .Field<&Animator::states>("states").Field<&Animator::transitions>("transitions")
         .Field<&Animator::defaultState>("defaultState").Field<&Animator::speed>("speed");
 
+    TypeRegistry::Enum<ParticleSystemCullingMode>("Engine.ParticleSystemCullingMode",
+                                                  {{"Automatic", ParticleSystemCullingMode::Automatic},
+                                                   {"PauseAndCatchup", ParticleSystemCullingMode::PauseAndCatchup},
+                                                   {"Pause", ParticleSystemCullingMode::Pause},
+                                                   {"AlwaysSimulate", ParticleSystemCullingMode::AlwaysSimulate}});
     TypeRegistry::Class<ParticleSystem>("Engine.ParticleSystem").Base<Behaviour>()
         .Field<&ParticleSystem::duration>("duration").Field<&ParticleSystem::looping>("looping")
         .Field<&ParticleSystem::playOnAwake>("playOnAwake").Field<&ParticleSystem::startLifetime>("startLifetime")
@@ -84,7 +89,8 @@ void RegisterMediaTypes() {
         .Field<&ParticleSystem::simulationSpeed>("simulationSpeed")
         .Field<&ParticleSystem::startSpeed>("startSpeed")
         .Field<&ParticleSystem::gravityModifier>("gravityModifier")
-        .Field<&ParticleSystem::shapeAngle>("shapeAngle");
+        .Field<&ParticleSystem::shapeAngle>("shapeAngle")
+        .Field<&ParticleSystem::cullingMode>("cullingMode");
     TypeRegistry::Enum<ShadowCastingMode>("Engine.ShadowCastingMode",
                                           {{"Off", ShadowCastingMode::Off},
                                            {"On", ShadowCastingMode::On},

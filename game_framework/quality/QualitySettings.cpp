@@ -199,8 +199,11 @@ void QualityParticlesLimiter::Awake() {
         return;
     }
     defaultSettings.clear();
-    for (const auto& system : particles)
+    for (const auto& system : particles) {
+        // A limited system always simulates, seen or not.
+        system->cullingMode = Engine::ParticleSystemCullingMode::AlwaysSimulate;
         defaultSettings.push_back({system->name(), system->maxParticles, system->rateOverTime, system->rateOverDistance});
+    }
     Controller::OnQualityLevelChanged.Add(this, &QualityParticlesLimiter::Apply);
     subscribed = true;
     if (Controller* controller = Controller::Instance()) Apply(controller->QualityLevel());

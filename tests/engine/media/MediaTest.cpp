@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/runtime/Time.h"
 #include "engine/media/Audio.h"
 #include "engine/ui/Camera.h"
@@ -183,6 +184,39 @@ TEST_F(Media, ParticlesFlyOutInsideTheirConeAndFallByTheirGravityModifier) {
     particles->shapeAngle = 400;
     particles->Emit(30);
     for (const auto& p : particles->GetParticles()) EXPECT_GE(p.velocity.y, -1e-3f);
+}
+
+TEST_F(Media, TheCullingModeIsReadByItsNameAndAnUnknownOneIsNamed) {
+    struct Case {
+        const char* field;  // the cullingMode entry of the fields, or empty
+        ParticleSystemCullingMode expected;
+    };
+    const Case cases[] = {
+        {"", ParticleSystemCullingMode::Automatic},
+        {R"(, "cullingMode": "PauseAndCatchup")", ParticleSystemCullingMode::PauseAndCatchup},
+        {R"(, "cullingMode": "Pause")", ParticleSystemCullingMode::Pause},
+        {R"(, "cullingMode": "AlwaysSimulate")", ParticleSystemCullingMode::AlwaysSimulate},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string scene = "Fx" + std::to_string(n++);
+        world.WriteAsset("Scenes/" + scene + ".json",
+                         std::string(R"({ "objects": [ { "name": "Sparks", "components": [ { "type": "Engine.ParticleSystem", "fields": { "maxParticles": 8)") +
+                             c.field + " } } ] } ] }");
+        SceneManager::LoadScene(scene);
+        world.Step();
+        GameObject* sparks = GameObject::Find("Sparks");
+        ASSERT_NE(sparks, nullptr);
+        EXPECT_EQ(sparks->GetComponent<ParticleSystem>()->cullingMode, c.expected);
+    }
+    world.WriteAsset("Scenes/Unknown.json",
+                     R"({ "objects": [ { "components": [ { "type": "Engine.ParticleSystem", "fields": { "cullingMode": "Sometimes" } } ] } ] })");
+    std::string error;
+    SceneManager::sceneLoadFailed().Add([&](const std::string&, const std::string& e) { error = e; });
+    SceneManager::LoadScene("Unknown");
+    world.Step();
+    EXPECT_NE(error.find("objects[0].components[0].fields.cullingMode"), std::string::npos) << error;
 }
 
 }  // namespace

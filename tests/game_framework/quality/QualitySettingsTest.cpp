@@ -161,4 +161,32 @@ TEST(QualitySettings, SceneComponentsFollowTheLevel) {
     EXPECT_TRUE(decor->activeSelf());
 }
 
+TEST(QualitySettings, TheLimiterKeepsItsOwnSystemsSimulatingUnseen) {
+    using Engine::ParticleSystem;
+    using Mode = Engine::ParticleSystemCullingMode;
+    for (bool ownOnly : {false, true}) {
+        SCOPED_TRACE(ownOnly ? "its own system only" : "every system under it");
+        Engine::TestWorld world;
+        MakeController();
+        auto* fx = Engine::GameObject::Create("Fx");
+        fx->SetActive(false);
+        auto* own = fx->AddComponent<ParticleSystem>();
+        auto* child = Engine::GameObject::Create("Smoke");
+        child->transform()->SetParent(fx->transform());
+        auto* under = child->AddComponent<ParticleSystem>();
+        auto* hidden = Engine::GameObject::Create("Dust");
+        hidden->transform()->SetParent(fx->transform());
+        hidden->SetActive(false);
+        auto* inactive = hidden->AddComponent<ParticleSystem>();
+        auto* outside = Engine::GameObject::Create("Elsewhere")->AddComponent<ParticleSystem>();
+        auto* limiter = fx->AddComponent<QualityParticlesLimiter>();
+        limiter->dontChangeChilds = ownOnly;
+        fx->SetActive(true);
+        EXPECT_EQ(own->cullingMode, Mode::AlwaysSimulate);
+        EXPECT_EQ(under->cullingMode, ownOnly ? Mode::Automatic : Mode::AlwaysSimulate);
+        EXPECT_EQ(inactive->cullingMode, ownOnly ? Mode::Automatic : Mode::AlwaysSimulate) << "inactive ones too";
+        EXPECT_EQ(outside->cullingMode, Mode::Automatic);
+    }
+}
+
 }  // namespace
