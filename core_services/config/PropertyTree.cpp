@@ -72,10 +72,10 @@ PropertyTree& PropertyTree::operator=(const PropertyTree& other) {
 // ---- the key index --------------------------------------------------------------------------
 
 std::uint32_t PropertyTree::Hash(std::string_view key) {
-    // FNV-1a; never 0 so that a slot's hash alone does not look empty.
+    // FNV-1a, with its high bits folded into the low ones the index starts at.
     std::uint32_t h = 2166136261u;
     for (unsigned char c : key) h = (h ^ c) * 16777619u;
-    return h | 1u;
+    return h ^ (h >> 15);
 }
 
 const std::string& PropertyTree::KeyOf(std::uint32_t ref) const {

@@ -1,5 +1,6 @@
 #include "core_services/serialization/JsonParser.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -16,163 +17,54 @@
 
 namespace Pelmark::Serialization::Json {
 
-/// The parser's direct access to a tree's member lists.
-class TreeBuilder {
+/// A growable byte buffer: room is asked for once, then bytes are written
+/// without the per-byte checks of std::string.
+class DecodeBuffer {
 public:
-    using Leaf = PropertyTree::Leaf;
-    using Branch = PropertyTree::Branch;
-    using Slot = PropertyTree::Slot;
-
-    /// Members gathered for one open object or array; they move into the tree
-    /// once, at their final size, when it closes. Repeated keys are found by a
-    /// scan while there are few members, then through a hashed index of the
-    /// members' positions. The lists and the index are kept from object to
-    /// object (one set per depth), so they stop growing after the first objects.
-    struct Members {
-        std::vector<Leaf> leaves;
-        std::vector<Branch> branches;
-        std::vector<Slot> index;  // empty until needed; same layout as the tree's own index
-        std::size_t indexed = 0;  // members in the index
-    };
-
-    /// Adds a member; true when its key was already taken (the new one replaces it).
-    /// `key` is moved from unless it was taken.
-    static bool AddLeaf(Members& m, bool checkKey, std::string& key, std::string value, JsonObjectType type) {
-        if (checkKey) {
-            const Taken taken = Find(m, key);
-            if (taken.leaf) {
-                taken.leaf->value_ = std::move(value);
-                taken.leaf->type_ = type;
-                return true;
-            }
-            if (taken.branch) {
-                m.branches.erase(m.branches.begin() + (taken.branch - m.branches.data()));
-                DropIndex(m);
-                m.leaves.emplace_back(key, std::move(value), type);
-                return true;
-            }
-            m.leaves.emplace_back(std::move(key), std::move(value), type);
-            Indexed(m, taken.hash, static_cast<std::uint32_t>(m.leaves.size()));
-            return false;
-        }
-        m.leaves.emplace_back(std::move(key), std::move(value), type);
-        return false;
+    const char* Data() const { return data_.get(); }
+    std::size_t Size() const { return size_; }
+    void Truncate(std::size_t size) { size_ = size; }
+    /// Room for `n` more bytes, at the returned position; Commit says how many were written.
+    char* Room(std::size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        return data_.get() + size_;
     }
-
-    static bool AddBranch(Members& m, bool checkKey, std::string& key, std::shared_ptr<PropertyTree> child) {
-        if (checkKey) {
-            const Taken taken = Find(m, key);
-            if (taken.branch) {
-                taken.branch->tree_ = std::move(child);
-                return true;
-            }
-            if (taken.leaf) {
-                m.leaves.erase(m.leaves.begin() + (taken.leaf - m.leaves.data()));
-                DropIndex(m);
-                m.branches.emplace_back(key, std::move(child));
-                return true;
-            }
-            m.branches.emplace_back(std::move(key), std::move(child));
-            Indexed(m, taken.hash, static_cast<std::uint32_t>(m.branches.size()) | PropertyTree::kBranchBit);
-            return false;
-        }
-        m.branches.emplace_back(std::move(key), std::move(child));
-        return false;
-    }
-
-    /// The object closed: its members go into the tree (whose own index is made
-    /// on its first look-up by key).
-    static void Finish(PropertyTree& tree, Members& m) {
-        Move(m.leaves, tree.leaves_);
-        Move(m.branches, tree.branches_);
-        DropIndex(m);
+    void Commit(std::size_t n) { size_ += n; }
+    void Append(const char* from, std::size_t n) {
+        if (n == 0) return;
+        std::memcpy(Room(n), from, n);
+        size_ += n;
     }
 
 private:
-    struct Taken {
-        Leaf* leaf = nullptr;
-        Branch* branch = nullptr;
-        std::uint32_t hash = 0;  // of the key, when the index is in use
-    };
-
-    static Taken Find(Members& m, const std::string& key) {
-        const std::size_t count = m.leaves.size() + m.branches.size();
-        if (count < PropertyTree::kScanLimit && m.index.empty()) {
-            for (Leaf& l : m.leaves)
-                if (l.key_ == key) return {&l, nullptr, 0};
-            for (Branch& b : m.branches)
-                if (b.key_ == key) return {nullptr, &b, 0};
-            return {};
-        }
-        if (m.indexed != count) BuildIndex(m);
-        const std::uint32_t hash = PropertyTree::Hash(key);
-        const std::size_t mask = m.index.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = m.index[i];
-            if (slot.ref == 0) return {nullptr, nullptr, hash};
-            if (slot.hash != hash) continue;
-            const std::uint32_t at = (slot.ref & ~PropertyTree::kBranchBit) - 1;
-            if (slot.ref & PropertyTree::kBranchBit) {
-                if (m.branches[at].key_ == key) return {nullptr, &m.branches[at], hash};
-            } else if (m.leaves[at].key_ == key) {
-                return {&m.leaves[at], nullptr, hash};
-            }
-        }
+    void Grow(std::size_t n) {
+        std::size_t capacity = capacity_ ? capacity_ * 2 : 256;
+        while (capacity - size_ < n) capacity *= 2;
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_);
+        data_ = std::move(grown);
+        capacity_ = capacity;
     }
 
-    /// Records the member just appended (when the index is in use).
-    static void Indexed(Members& m, std::uint32_t hash, std::uint32_t ref) {
-        if (m.index.empty()) return;
-        ++m.indexed;
-        if (m.indexed * 2 > m.index.size()) {
-            BuildIndex(m);
-            return;
-        }
-        Insert(m.index, hash, ref);
-    }
-
-    static void Insert(std::vector<Slot>& index, std::uint32_t hash, std::uint32_t ref) {
-        const std::size_t mask = index.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
-            if (index[i].ref == 0) {
-                index[i] = Slot{hash, ref};
-                return;
-            }
-    }
-
-    static void BuildIndex(Members& m) {
-        const std::size_t count = m.leaves.size() + m.branches.size();
-        std::size_t capacity = 64;
-        while (capacity < count * 2 + 2) capacity *= 2;
-        m.index.assign(capacity, Slot{});
-        for (std::size_t i = 0; i < m.leaves.size(); ++i)
-            Insert(m.index, PropertyTree::Hash(m.leaves[i].key_), static_cast<std::uint32_t>(i + 1));
-        for (std::size_t i = 0; i < m.branches.size(); ++i)
-            Insert(m.index, PropertyTree::Hash(m.branches[i].key_),
-                   static_cast<std::uint32_t>(i + 1) | PropertyTree::kBranchBit);
-        m.indexed = count;
-    }
-
-    /// Positions moved: the index is made again when next needed.
-    static void DropIndex(Members& m) {
-        if (!m.index.empty()) m.index.clear();
-        m.indexed = 0;
-    }
-
-    template <typename T>
-    static void Move(std::vector<T>& from, std::vector<T>& to) {
-        if (from.empty()) return;
-        to.reserve(to.size() + from.size());
-        for (T& item : from) to.push_back(std::move(item));
-        from.clear();
-    }
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
-namespace {
-
-class Parser {
+/// The parser. It reads the text once, front to back, with a stack of open
+/// objects and arrays instead of recursion.
+///
+/// Members of an open object or array are gathered as small records that point
+/// into the text (or, for quoted texts with escapes, into a decoding buffer); the
+/// tree's leaves and branches are made once, at their final size, when it closes,
+/// so no key or value is moved or copied twice. Repeated keys are found through
+/// a 64-bit fingerprint of each key (its length and first and last bytes),
+/// scanned while the object has few members and then through a hashed index.
+/// The records, the index and the buffer are kept from object to object (one set
+/// per depth), so they stop growing after the first objects.
+class TreeBuilder {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit TreeBuilder(std::string_view text) : text_(text) {}
 
     std::shared_ptr<PropertyTree> Run() {
         SkipBlanks();
@@ -190,19 +82,269 @@ public:
     }
 
 private:
+    using Slot = PropertyTree::Slot;
+
+    /// A piece of text: in the parsed text, or in the decoding buffer.
+    struct Text {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        bool decoded = false;
+    };
+    struct StagedLeaf {
+        Text key;    // objects
+        Text value;
+        std::size_t position;  // arrays: the member's position
+        std::uint64_t print;   // objects: the key's fingerprint
+        JsonObjectType type;
+    };
+    struct StagedBranch {
+        Text key;
+        std::size_t position;
+        std::uint64_t print;
+        std::shared_ptr<PropertyTree> tree;
+    };
+    /// Members gathered for one open object or array.
+    struct Members {
+        std::vector<StagedLeaf> leaves;
+        std::vector<StagedBranch> branches;
+        std::vector<Slot> index;  // empty until needed
+        std::size_t indexed = 0;  // members in the index
+        std::uint64_t seen = 0;   // a bit per key seen, chosen by its fingerprint: most new keys skip the scan
+    };
+    static std::uint64_t SeenBit(std::uint64_t print) { return 1ull << (print >> 58); }
+
     enum class State { Open, AfterComma, AfterKey, ExpectValue, AfterValue };
     struct Frame {
         PropertyTree* tree;
+        bool sequential;
         State state = State::Open;
-        std::size_t index = 0;
-        std::string key;
+        std::size_t count = 0;     // members so far (arrays: the next position)
+        std::size_t decodedMark;   // the decoding buffer's size when the frame opened
+        Text key;                  // the member key just read
     };
 
+    std::string_view View(const Text& t) const {
+        return {(t.decoded ? decoded_.Data() : text_.data()) + t.offset, t.size};
+    }
+
+    static std::uint64_t Load8(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    static std::uint64_t Fingerprint(std::string_view key) {
+        const char* p = key.data();
+        const std::size_t n = key.size();
+        std::uint64_t a = 0, b = 0;
+        if (n >= 8) {
+            a = Load8(p);
+            b = Load8(p + n - 8);
+        } else if (n >= 4) {
+            std::uint32_t x, y;
+            std::memcpy(&x, p, 4);
+            std::memcpy(&y, p + n - 4, 4);
+            a = x;
+            b = y;
+        } else if (n > 0) {
+            a = static_cast<unsigned char>(p[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        return (a ^ (b * 0x9E3779B97F4A7C15ull) ^ (n * 0xC2B2AE3D27D4EB4Full)) * 0x165667B19E3779F9ull;
+    }
+    /// The index's hash of a fingerprint: its bits mixed again, as keys often differ
+    /// only in a digit or two and the index starts at the low bits.
+    static std::uint32_t HashOf(std::uint64_t print) {
+        print ^= print >> 33;
+        print *= 0xFF51AFD7ED558CCDull;
+        print ^= print >> 33;
+        return static_cast<std::uint32_t>(print);
+    }
+
+    // ---- the open objects ----------------------------------------------------------------
+
     void Push(PropertyTree* tree) {
-        stack_.push_back(Frame{tree, State::Open, 0, {}});
+        stack_.push_back(Frame{tree, tree->HasSequentialLayout(), State::Open, 0, decoded_.Size(), {}});
         if (members_.size() < stack_.size()) members_.resize(stack_.size());
     }
-    TreeBuilder::Members& MembersOf() { return members_[stack_.size() - 1]; }
+    Members& MembersOf() { return members_[stack_.size() - 1]; }
+
+    void Close() {
+        ++pos_;
+        Frame& frame = stack_.back();
+        Finish(frame, MembersOf());
+        decoded_.Truncate(frame.decodedMark);
+        stack_.pop_back();
+        if (!stack_.empty()) stack_.back().state = State::AfterValue;
+    }
+
+    /// The closed object's members go into its tree (whose own key index is made on
+    /// its first look-up by key).
+    void Finish(const Frame& frame, Members& m) {
+        PropertyTree& tree = *frame.tree;
+        if (!m.leaves.empty()) {
+            tree.leaves_.reserve(tree.leaves_.size() + m.leaves.size());
+            if (frame.sequential) {
+                for (const StagedLeaf& l : m.leaves)
+                    tree.leaves_.emplace_back(PositionKey(l.position), std::string(View(l.value)), l.type);
+            } else {
+                for (const StagedLeaf& l : m.leaves)
+                    tree.leaves_.emplace_back(std::string(View(l.key)), std::string(View(l.value)), l.type);
+            }
+            m.leaves.clear();
+        }
+        if (!m.branches.empty()) {
+            tree.branches_.reserve(tree.branches_.size() + m.branches.size());
+            for (StagedBranch& b : m.branches)
+                tree.branches_.emplace_back(frame.sequential ? PositionKey(b.position) : std::string(View(b.key)),
+                                            std::move(b.tree));
+            m.branches.clear();
+        }
+        m.seen = 0;
+        DropIndex(m);
+    }
+
+    static std::string PositionKey(std::size_t position) {
+        if (position < 10) return std::string(1, static_cast<char>('0' + position));
+        return std::to_string(position);
+    }
+
+    // ---- repeated keys -------------------------------------------------------------------
+
+    struct Taken {
+        StagedLeaf* leaf = nullptr;
+        StagedBranch* branch = nullptr;
+    };
+
+    Taken Find(Members& m, std::string_view key, std::uint64_t print) {
+        const std::size_t count = m.leaves.size() + m.branches.size();
+        if (count < PropertyTree::kScanLimit && m.index.empty()) {
+            if (!(m.seen & SeenBit(print))) return {};
+            for (StagedLeaf& l : m.leaves)
+                if (l.print == print && View(l.key) == key) return {&l, nullptr};
+            for (StagedBranch& b : m.branches)
+                if (b.print == print && View(b.key) == key) return {nullptr, &b};
+            return {};
+        }
+        if (m.indexed != count) BuildIndex(m);
+        const std::uint32_t hash = HashOf(print);
+        const std::size_t mask = m.index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m.index[i];
+            if (slot.ref == 0) return {};
+            if (slot.hash != hash) continue;
+            const std::uint32_t at = (slot.ref & ~PropertyTree::kBranchBit) - 1;
+            if (slot.ref & PropertyTree::kBranchBit) {
+                StagedBranch& b = m.branches[at];
+                if (b.print == print && View(b.key) == key) return {nullptr, &b};
+            } else {
+                StagedLeaf& l = m.leaves[at];
+                if (l.print == print && View(l.key) == key) return {&l, nullptr};
+            }
+        }
+    }
+
+    /// Records the member just appended (when the index is in use).
+    static void Indexed(Members& m, std::uint64_t print, std::uint32_t ref) {
+        if (m.index.empty()) return;
+        ++m.indexed;
+        if (m.indexed * 2 > m.index.size()) {
+            BuildIndex(m);
+            return;
+        }
+        Insert(m.index, HashOf(print), ref);
+    }
+
+    static void Insert(std::vector<Slot>& index, std::uint32_t hash, std::uint32_t ref) {
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+            if (index[i].ref == 0) {
+                index[i] = Slot{hash, ref};
+                return;
+            }
+    }
+
+    static void BuildIndex(Members& m) {
+        const std::size_t count = m.leaves.size() + m.branches.size();
+        std::size_t capacity = 64;
+        while (capacity < count * 2 + 2) capacity *= 2;
+        m.index.assign(capacity, Slot{});
+        for (std::size_t i = 0; i < m.leaves.size(); ++i)
+            Insert(m.index, HashOf(m.leaves[i].print), static_cast<std::uint32_t>(i + 1));
+        for (std::size_t i = 0; i < m.branches.size(); ++i)
+            Insert(m.index, HashOf(m.branches[i].print), static_cast<std::uint32_t>(i + 1) | PropertyTree::kBranchBit);
+        m.indexed = count;
+    }
+
+    /// Positions moved: the index is made again when next needed.
+    static void DropIndex(Members& m) {
+        if (!m.index.empty()) m.index.clear();
+        m.indexed = 0;
+    }
+
+    // ---- members -------------------------------------------------------------------------
+
+    void AddLeaf(Frame& frame, Text value, JsonObjectType type) {
+        Members& m = MembersOf();
+        frame.state = State::AfterValue;
+        if (frame.sequential) {
+            m.leaves.push_back(StagedLeaf{{}, value, frame.count++, 0, type});
+            return;
+        }
+        ++frame.count;
+        const std::string_view key = View(frame.key);
+        const std::uint64_t print = Fingerprint(key);
+        const Taken taken = Find(m, key, print);
+        if (taken.leaf) {
+            // The last value wins, in the first one's place.
+            taken.leaf->value = value;
+            taken.leaf->type = type;
+            Duplicate(key);
+            return;
+        }
+        if (taken.branch) {
+            m.branches.erase(m.branches.begin() + (taken.branch - m.branches.data()));
+            DropIndex(m);
+            m.leaves.push_back(StagedLeaf{frame.key, value, 0, print, type});
+            Duplicate(key);
+            return;
+        }
+        m.leaves.push_back(StagedLeaf{frame.key, value, 0, print, type});
+        m.seen |= SeenBit(print);
+        Indexed(m, print, static_cast<std::uint32_t>(m.leaves.size()));
+    }
+
+    void AddBranch(Frame& frame, std::shared_ptr<PropertyTree> child) {
+        Members& m = MembersOf();
+        if (frame.sequential) {
+            m.branches.push_back(StagedBranch{{}, frame.count++, 0, std::move(child)});
+            return;
+        }
+        ++frame.count;
+        const std::string_view key = View(frame.key);
+        const std::uint64_t print = Fingerprint(key);
+        const Taken taken = Find(m, key, print);
+        if (taken.branch) {
+            taken.branch->tree = std::move(child);
+            Duplicate(key);
+            return;
+        }
+        if (taken.leaf) {
+            m.leaves.erase(m.leaves.begin() + (taken.leaf - m.leaves.data()));
+            DropIndex(m);
+            m.branches.push_back(StagedBranch{frame.key, 0, print, std::move(child)});
+            Duplicate(key);
+            return;
+        }
+        m.branches.push_back(StagedBranch{frame.key, 0, print, std::move(child)});
+        m.seen |= SeenBit(print);
+        Indexed(m, print, static_cast<std::uint32_t>(m.branches.size()) | PropertyTree::kBranchBit);
+    }
+
+    static void Duplicate(std::string_view key) {
+        Log::Warning("Duplicate key '" + std::string(key) + "' in JSON; the last value is used.");
+    }
+
+    // ---- errors --------------------------------------------------------------------------
 
     [[noreturn]] void Fail(const std::string& message) const { throw InvalidJsonFormatException(message); }
 
@@ -224,6 +366,8 @@ private:
     [[noreturn]] void NoKey() const { Fail(At() + "Read a ':' character, but there is no key before it."); }
     [[noreturn]] void UnexpectedEnd() const { Fail(At() + "Unexpected end of the text."); }
 
+    // ---- tokens --------------------------------------------------------------------------
+
     void SkipBlanks() {
         // A blank or two between tokens is the common case; indentation runs are
         // skipped sixteen bytes at a time with SSE2 (else eight spaces at a time).
@@ -231,6 +375,10 @@ private:
         const char* end = text_.data() + text_.size();
         const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         if (p < end && !blank(*p)) return;
+        if (end - p >= 2 && !blank(p[1])) {
+            ++pos_;
+            return;
+        }
 #if defined(__SSE2__)
         const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n'),
                       ret = _mm_set1_epi8('\r');
@@ -258,28 +406,12 @@ private:
         pos_ = static_cast<std::size_t>(p - text_.data());
     }
 
-    std::string MemberKey(Frame& frame) {
-        if (frame.tree->HasSequentialLayout()) return std::to_string(frame.index++);
-        return std::move(frame.key);
-    }
-
-    void AddLeaf(Frame& frame, std::string value, JsonObjectType type) {
-        const bool sequential = frame.tree->HasSequentialLayout();
-        std::string key = MemberKey(frame);
-        if (TreeBuilder::AddLeaf(MembersOf(), !sequential, key, std::move(value), type))
-            Duplicate(key);
-        frame.state = State::AfterValue;
-    }
-    static void Duplicate(const std::string& key) {
-        Log::Warning("Duplicate key '" + key + "' in JSON; the last value is used.");
-    }
-
     void ParseFrames() {
         while (!stack_.empty()) {
             SkipBlanks();
             if (pos_ >= text_.size()) UnexpectedEnd();
             Frame& frame = stack_.back();
-            const bool sequential = frame.tree->HasSequentialLayout();
+            const bool sequential = frame.sequential;
             const char c = text_[pos_];
             const char closer = sequential ? ']' : '}';
 
@@ -302,6 +434,16 @@ private:
                         ++pos_;
                         frame.key = ReadQuoted();
                         frame.state = State::AfterKey;
+                        // The colon and the value follow, usually with a blank or none between.
+                        SkipBlanks();
+                        if (pos_ >= text_.size()) UnexpectedEnd();
+                        if (text_[pos_] != ':') NotAllowed(text_[pos_]);
+                        frame.state = State::ExpectValue;
+                        ++pos_;
+                        SkipBlanks();
+                        if (pos_ >= text_.size()) UnexpectedEnd();
+                        if (text_[pos_] == ':') NoKey();
+                        ParseValue(frame, text_[pos_]);
                         continue;
                     }
                     frame.state = State::ExpectValue;
@@ -326,13 +468,6 @@ private:
         }
     }
 
-    void Close() {
-        ++pos_;
-        TreeBuilder::Finish(*stack_.back().tree, MembersOf());
-        stack_.pop_back();
-        if (!stack_.empty()) stack_.back().state = State::AfterValue;
-    }
-
     void ParseValue(Frame& frame, char c) {
         if (c == '"') {
             ++pos_;
@@ -344,10 +479,8 @@ private:
                 Fail(At() + "Nesting deeper than " + std::to_string(JsonParser::kMaxDepth) + " levels is not allowed.");
             auto child = std::make_shared<PropertyTree>();
             child->SetSequentialLayout(c == '[');
-            const bool sequential = frame.tree->HasSequentialLayout();
-            std::string key = MemberKey(frame);
             PropertyTree* raw = child.get();
-            if (TreeBuilder::AddBranch(MembersOf(), !sequential, key, std::move(child))) Duplicate(key);
+            AddBranch(frame, std::move(child));
             frame.state = State::AfterValue;  // once the child closes
             ++pos_;
             Push(raw);
@@ -373,25 +506,29 @@ private:
         while (end > start && (text_[end - 1] == ' ' || text_[end - 1] == '\t' || text_[end - 1] == '\n' ||
                                text_[end - 1] == '\r'))
             --end;
-        std::string value(text_.substr(start, end - start));
+        const std::string_view value = text_.substr(start, end - start);
         JsonObjectType type;
         if (value == "true" || value == "false") type = JsonObjectType::Boolean;
         else if (value == "null") type = JsonObjectType::Null;
         else if (JsonUtility::IsValidJsonNumber(value)) type = JsonObjectType::Number;
         else {
-            Log::Warning("The value " + value +
+            Log::Warning("The value " + std::string(value) +
                          " is not a proper unescaped value in JSON. This will throw exceptions in future updates");
             type = JsonObjectType::String;
         }
-        AddLeaf(frame, std::move(value), type);
+        AddLeaf(frame, Text{start, end - start, false}, type);
     }
 
-    static int HexValue(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
+    /// The value of each hex digit; -1 for any other byte.
+    static constexpr std::array<std::int8_t, 256> kHex = [] {
+        std::array<std::int8_t, 256> table{};
+        for (auto& v : table) v = -1;
+        for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+        return table;
+    }();
+    static int HexValue(char c) { return kHex[static_cast<unsigned char>(c)]; }
 
     /// Four hex digits at pos_ (pos_ then moves past them).
     char32_t ReadHex4() {
@@ -399,16 +536,39 @@ private:
             pos_ = text_.size();
             UnexpectedEnd();
         }
-        char32_t unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int v = HexValue(text_[pos_ + static_cast<std::size_t>(i)]);
-            if (v < 0)
-                Fail("The incoming unicode sequence '0x" + std::string(text_.substr(pos_, 4)) +
-                     "' can not be parsed to an integer!");
-            unit = unit * 16 + static_cast<char32_t>(v);
-        }
+        const char* p = text_.data() + pos_;
+        const int a = HexValue(p[0]), b = HexValue(p[1]), c = HexValue(p[2]), d = HexValue(p[3]);
+        if ((a | b | c | d) < 0)
+            Fail("The incoming unicode sequence '0x" + std::string(text_.substr(pos_, 4)) +
+                 "' can not be parsed to an integer!");
         pos_ += 4;
-        return unit;
+        return static_cast<char32_t>(a << 12 | b << 8 | c << 4 | d);
+    }
+
+    /// Writes the UTF-8 form of a code point that is no surrogate and at most U+10FFFF;
+    /// returns its length.
+    static std::size_t EncodeUtf8(char* bytes, char32_t cp) {
+        std::size_t n;
+        if (cp < 0x80) {
+            bytes[0] = static_cast<char>(cp);
+            n = 1;
+        } else if (cp < 0x800) {
+            bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+            bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            n = 2;
+        } else if (cp < 0x10000) {
+            bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+            bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+            bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+            n = 4;
+        }
+        return n;
     }
 
     /// The first quote or backslash at or after `from`, or `end`: sixteen bytes at
@@ -443,82 +603,89 @@ private:
         return from;
     }
 
-    /// The text of a quoted key or value; pos_ is just past the opening quote.
-    std::string ReadQuoted() {
+    /// A quoted key or value; pos_ is just past the opening quote. Text without
+    /// escapes stays where it is; text with escapes is decoded into the buffer.
+    Text ReadQuoted() {
         const char* end = text_.data() + text_.size();
         const char* begin = text_.data() + pos_;
         const char* stop = FindQuoteOrBackslash(begin, end);
         if (stop < end && *stop == '"') {
-            // No escapes: the text as it stands, in one allocation.
+            const Text plain{pos_, static_cast<std::size_t>(stop - begin), false};
             pos_ = static_cast<std::size_t>(stop - text_.data()) + 1;
-            return std::string(begin, static_cast<std::size_t>(stop - begin));
+            return plain;
         }
-        // Escapes: decoded into the reused scratch buffer, then copied out at its final size.
-        scratch_.clear();
+        const std::size_t from = decoded_.Size();
         for (bool first = true;; first = false) {
             if (!first) {
                 begin = text_.data() + pos_;
                 stop = FindQuoteOrBackslash(begin, end);
             }
-            scratch_.append(begin, static_cast<std::size_t>(stop - begin));
+            decoded_.Append(begin, static_cast<std::size_t>(stop - begin));
             pos_ = static_cast<std::size_t>(stop - text_.data());
             if (pos_ >= text_.size()) UnexpectedEnd();
             if (text_[pos_] == '"') {
                 ++pos_;
-                return std::string(scratch_);
+                return Text{from, decoded_.Size() - from, true};
             }
-            ++pos_;  // the backslash
-            if (pos_ >= text_.size()) UnexpectedEnd();
-            const char e = text_[pos_];
-            switch (e) {
-                case '"': scratch_.push_back('"'); break;
-                case '\\': scratch_.push_back('\\'); break;
-                case '/': scratch_.push_back('/'); break;
-                case 'b': scratch_.push_back('\b'); break;
-                case 'f': scratch_.push_back('\f'); break;
-                case 'n': scratch_.push_back('\n'); break;
-                case 'r': scratch_.push_back('\r'); break;
-                case 't': scratch_.push_back('\t'); break;
-                case 'u': {
-                    ++pos_;
-                    char32_t unit = ReadHex4();
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        // A high surrogate pairs with an immediately following \u low surrogate.
-                        if (text_.size() - pos_ >= 6 && text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
-                            const std::size_t save = pos_;
-                            pos_ += 2;
-                            const char32_t low = ReadHex4();
-                            if (low >= 0xDC00 && low <= 0xDFFF) {
-                                Utility::Utf8::Append(scratch_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                                continue;
-                            }
-                            pos_ = save;
-                        }
-                        unit = 0xFFFD;
-                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                        unit = 0xFFFD;
+            // Escapes, one after another while they follow each other.
+            do {
+                ++pos_;  // the backslash
+                if (pos_ >= text_.size()) UnexpectedEnd();
+                const char e = text_[pos_];
+                char* out = decoded_.Room(4);
+                char simple;
+                switch (e) {
+                    case '"': simple = '"'; break;
+                    case '\\': simple = '\\'; break;
+                    case '/': simple = '/'; break;
+                    case 'b': simple = '\b'; break;
+                    case 'f': simple = '\f'; break;
+                    case 'n': simple = '\n'; break;
+                    case 'r': simple = '\r'; break;
+                    case 't': simple = '\t'; break;
+                    case 'u': {
+                        ++pos_;
+                        decoded_.Commit(EncodeUtf8(out, ReadUnicodeEscape()));
+                        continue;
                     }
-                    Utility::Utf8::Append(scratch_, unit);
-                    continue;
+                    default: {
+                        const auto d = Utility::Utf8::DecodeAt(text_, pos_);
+                        std::string character(text_.substr(pos_, d.length));
+                        Fail("The incoming character '" + character + "' (" +
+                             std::to_string(d.valid ? d.codePoint : static_cast<unsigned char>(e)) +
+                             ") is not a valid escaped character!");
+                    }
                 }
-                default: {
-                    const auto d = Utility::Utf8::DecodeAt(text_, pos_);
-                    std::string character(text_.substr(pos_, d.length));
-                    Fail("The incoming character '" + character + "' (" +
-                         std::to_string(d.valid ? d.codePoint : static_cast<unsigned char>(e)) +
-                         ") is not a valid escaped character!");
-                }
-            }
-            ++pos_;
+                *out = simple;
+                decoded_.Commit(1);
+                ++pos_;
+            } while (pos_ < text_.size() && text_[pos_] == '\\');
         }
+    }
+
+    /// The code point of a \u escape whose hex digits start at pos_: a high surrogate
+    /// pairs with an immediately following \u low surrogate; a lone surrogate is U+FFFD.
+    char32_t ReadUnicodeEscape() {
+        const char32_t unit = ReadHex4();
+        if (unit < 0xD800 || unit > 0xDFFF) return unit;
+        if (unit <= 0xDBFF && text_.size() - pos_ >= 6 && text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
+            const std::size_t save = pos_;
+            pos_ += 2;
+            const char32_t low = ReadHex4();
+            if (low >= 0xDC00 && low <= 0xDFFF) return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            pos_ = save;
+        }
+        return 0xFFFD;
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
     std::vector<Frame> stack_;
-    std::vector<TreeBuilder::Members> members_;  // by depth, reused from object to object
-    std::string scratch_;                        // a quoted text with escapes while it is decoded
+    std::vector<Members> members_;  // by depth, reused from object to object
+    DecodeBuffer decoded_;          // quoted texts with escapes, decoded; a frame's own part is dropped when it closes
 };
+
+namespace {
 
 /// The length of the tree's text when nothing needs escaping: the writer's first guess.
 std::size_t UnescapedSize(const PropertyTree& tree) {
@@ -562,7 +729,7 @@ void AppendTree(std::string& out, const PropertyTree& tree) {
 
 }  // namespace
 
-std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text) { return Parser(text).Run(); }
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text) { return TreeBuilder(text).Run(); }
 
 std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree) {
     std::string out;

@@ -179,6 +179,29 @@ TEST(JsonParser, RepeatedKeysKeepTheLastValueWithAWarning) {
     EXPECT_EQ(world.log().Count(Engine::LogType::Warning), 2u);
 }
 
+// Keys are compared by their text: keys alike in length and at both ends are
+// different keys, and an escaped key is the same key as its plain spelling, in
+// small objects and in objects large enough to be indexed while they are read.
+TEST(JsonParser, KeysAreTheSameExactlyWhenTheirTextsAre) {
+    Engine::TestWorld world;
+    StartWithEmptyConfig(world);
+    for (const int filler : {0, 40}) {
+        world.log().Clear();
+        std::string text = "{";
+        for (int i = 0; i < filler; ++i) text += "\"f" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += R"("prefix__A__suffix":1,"prefix__B__suffix":2,"prefix__A__suffix_":{},"ab":3,"ba":4,)";
+        text += R"("a\u0062":"escaped","prefix__\u0041__suffix":"again"})";
+        auto tree = Json::GetPropertyTreeFromJson(text);
+        EXPECT_EQ(world.log().Count(Engine::LogType::Warning), 2u) << filler;
+        EXPECT_EQ(tree->Leaves().size(), static_cast<std::size_t>(filler) + 4u) << filler;
+        EXPECT_EQ(tree->FindLeaf("prefix__A__suffix")->Value(), "again") << filler;
+        EXPECT_EQ(tree->FindLeaf("prefix__B__suffix")->Value(), "2") << filler;
+        EXPECT_NE(tree->FindBranch("prefix__A__suffix_"), nullptr) << filler;
+        EXPECT_EQ(tree->FindLeaf("ab")->Value(), "escaped") << filler;
+        EXPECT_EQ(tree->FindLeaf("ba")->Value(), "4") << filler;
+    }
+}
+
 // Mutations of valid documents: every outcome is a tree or InvalidJsonFormatException,
 // and whatever parses writes out text that parses to the same text again.
 TEST(JsonParser, MutatedDocumentsNeverCrash) {
