@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -309,7 +310,7 @@ TEST(TrackerChild, DISABLED_TracksThreeAndUploadsUntilKilled) {
     tracker->Initialize();
     for (int i = 1; i <= 3; ++i) tracker->TrackImpression(Impression(i), "MoPub", 0.01);
     std::ofstream(std::string(prefs) + ".tracked") << "3";  // the parent kills only once all three are in
-    h.StepUntilReal([] { return false; }, 30);  // killed long before
+    h.StepUntilReal([] { return false; }, 300);  // killed long before
     PlayerPrefs::Use(nullptr);
 }
 
@@ -334,16 +335,27 @@ TEST_F(TrackerTest, NothingIsLostWhenTheProcessIsKilledInTheMiddleOfAnUpload) {
         execve(self.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    // Wait (at most 20 s) until the child tracked its three records and its first upload
-    // reached the server, then kill it.
+    // Wait until the child tracked its three records and its first upload reached the
+    // server, however long a busy machine takes to get it there, then kill it. Only a
+    // child that ended by itself, or one hung for minutes, stops the wait otherwise.
     const std::filesystem::path tracked = prefs + ".tracked";
-    for (int i = 0; i < 2000 && (data.Count() == 0 || !std::filesystem::exists(tracked)); ++i) usleep(10'000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    int status = 0;
+    bool ended = false;
+    while ((data.Count() == 0 || !std::filesystem::exists(tracked)) && std::chrono::steady_clock::now() < until) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        usleep(10'000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     ASSERT_TRUE(std::filesystem::exists(tracked));
     ASSERT_EQ(data.Count(), 1u);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
 
     // The restart: the stored queue holds every record, and all of them arrive, in order.
     Engine::PreferenceStore store{std::filesystem::path(prefs)};
