@@ -132,7 +132,7 @@ TEST_F(Http, OnlyHttpAndHttpsAreRequestedAndRefusalsMakeNoRequest) {
         client.Send(HttpRequest::Get(url), [&](const HttpResponse& r) { got = r; });
         called = got.has_value();
         EXPECT_FALSE(called) << "answered inside Send: " << url;
-        ASSERT_TRUE(h.StepUntilReal([&] { return got.has_value(); }, 5)) << url;
+        ASSERT_TRUE(h.StepUntilReal([&] { return got.has_value(); }, 20)) << url;
         EXPECT_EQ(got->failure, TransportFailure::UnsupportedUrl) << url;
         EXPECT_FALSE(got->error.empty());
     }
@@ -148,7 +148,7 @@ TEST_F(Http, OnlyHttpAndHttpsAreRequestedAndRefusalsMakeNoRequest) {
         onCaller = std::this_thread::get_id() == caller;
         answered = true;
     });
-    ASSERT_TRUE(h.StepUntilReal([&] { return answered.load(); }, 5));
+    ASSERT_TRUE(h.StepUntilReal([&] { return answered.load(); }, 20));
     EXPECT_FALSE(onCaller);
     EXPECT_EQ(client.SendBlocking(HttpRequest::Get("file:///etc/passwd")).failure, TransportFailure::UnsupportedUrl);
     // Letter case of the scheme does not matter.

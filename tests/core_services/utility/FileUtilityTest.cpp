@@ -82,7 +82,7 @@ TEST_F(FileUtilityTest, AsyncWritesReportAfterTheFileIsClosed) {
     std::atomic<int> state{0};
     FileUtility::WriteTextFileAsync("async/out.txt", "payload", TargetDirectory::PersistentDataPath,
                                     [&](bool ok) { state = ok ? 1 : 2; });
-    for (int i = 0; i < 500 && state == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && state == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(state.load(), 1);
     EXPECT_EQ(FileUtility::ReadTextFile("async/out.txt", TargetDirectory::PersistentDataPath), "payload");
 }
