@@ -32,11 +32,13 @@ protected:
     void SetUp() override {
         server.server().Get("/ok", [this](const httplib::Request&, httplib::Response& res) {
             ++hits;
+            Hold();
             if (slowFirst.exchange(false)) server.SleepUnlessStopping(400);
             res.status = 204;
         });
         server.server().Get("/broken", [this](const httplib::Request&, httplib::Response& res) {
             ++hits;
+            Hold();
             res.status = 500;
         });
         server.Start();
@@ -81,6 +83,12 @@ protected:
         connection->gameObject()->SetActive(true);  // created: it probes
         h.Step();
     }
+    /// Keeps an answer back while `held` (so the page is seen loading, however fast the
+    /// machine answers); a stopping server lets it go.
+    void Hold() {
+        while (held && server.SleepUnlessStopping(1)) {
+        }
+    }
     bool Completed(int probes) {
         return h.StepUntilReal([&] { return page->ProbesCompleted() >= probes; }, 10);
     }
@@ -92,6 +100,7 @@ protected:
     Platform::PlatformHarness h;
     std::atomic<int> hits{0};
     std::atomic<bool> slowFirst{false};
+    std::atomic<bool> held{false};
     CanvasGroup *loading = nullptr, *shown = nullptr, *error = nullptr;
     GameCore::UI::ScrollSnapRect* snap = nullptr;
     InternetConnectionUI* page = nullptr;
@@ -99,12 +108,7 @@ protected:
 };
 
 TEST_F(ConnectionPage, FadesToTheContentOrToTheErrorPanel) {
-    int closedPort = 0;
-    {
-        Platform::LoopbackServer closed;
-        closed.Start();
-        closedPort = closed.port();
-    }  // stopped: nothing listens there any more
+    Platform::RefusingLoopbackPort closed;  // nothing listens there, nor can while the test runs
     struct Case {
         const char* title;
         std::string url;
@@ -113,14 +117,16 @@ TEST_F(ConnectionPage, FadesToTheContentOrToTheErrorPanel) {
     const Case cases[] = {
         {"an answer", server.Url("/ok"), true},
         {"an error status", server.Url("/broken"), false},
-        {"a closed port", "http://127.0.0.1:" + std::to_string(closedPort) + "/", false},
+        {"a closed port", closed.Url("/"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         successes = 0;
+        held = true;
         Build(c.url);
         EXPECT_FLOAT_EQ(shown->alpha, 0);
         EXPECT_FALSE(shown->interactable);
+        held = false;
         ASSERT_TRUE(Completed(1));
         Fades();
         EXPECT_FLOAT_EQ(loading->alpha, 0);
