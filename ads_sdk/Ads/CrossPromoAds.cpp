@@ -38,3 +38,39 @@ std::optional<int> ParseInt32Setting(const std::string& text) {
 }
 
 }  // namespace Tollane::Quilbo
+
+#include "ads_sdk/Ads/AdsInterfaces.h"
+#include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
+#include "ads_sdk/QBSDK.h"
+
+namespace Tollane::Quilbo {
+namespace {
+const char kRemoteConfigTag = 0;
+}
+
+void FollowRemoteConfig(const void* owner, std::function<void()> read) {
+    read();
+    auto& fetched = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
+    fetched.RemoveKey(Engine::DelegateKey::Make(owner, &kRemoteConfigTag));
+    fetched.Add(Engine::Delegate<void()>::Keyed(owner, &kRemoteConfigTag, std::move(read)));
+}
+
+void StopFollowingRemoteConfig(const void* owner) {
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.RemoveKey(
+        Engine::DelegateKey::Make(owner, &kRemoteConfigTag));
+}
+
+bool ReadRemoteInterval(const std::string& key, int& interval) {
+    const std::string text = QBSDK::GetParameter(key);
+    if (text.empty()) return false;
+    interval = ParseInt32Setting(text).value_or(-1);
+    return true;
+}
+
+bool TakeProvider(IAdsProvider*& slot, IAdsProvider* provider) {
+    if (slot || !provider) return false;
+    slot = provider;
+    return true;
+}
+
+}  // namespace Tollane::Quilbo

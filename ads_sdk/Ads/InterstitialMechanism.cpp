@@ -2,8 +2,6 @@
 
 #include "ads_sdk/Ads/BannerMechanism.h"
 #include "ads_sdk/Ads/CrossPromoAds.h"
-#include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
-#include "ads_sdk/QBSDK.h"
 #include "engine/core/Debug.h"
 
 namespace Tollane::Quilbo {
@@ -12,22 +10,16 @@ const char kTag = 0;
 }
 
 void InterstitialMechanism::Initialize() {
-    GetConfiguration();
-    auto& fetched = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
-    fetched.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
-    fetched.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { GetConfiguration(); }));
+    FollowRemoteConfig(this, [this] { GetConfiguration(); });
 }
 
 void InterstitialMechanism::GetConfiguration() {
-    const std::string text = QBSDK::GetParameter("OstrelInterstitialInterval");
-    if (text.empty()) return;
-    cpInterstitialInterval_ = ParseInt32Setting(text).value_or(-1);
+    if (!ReadRemoteInterval("OstrelInterstitialInterval", cpInterstitialInterval_)) return;
     if (cpInterstitialInterval_ > 0 && !cpInterstitial_) LoadCpInterstitial();
 }
 
 void InterstitialMechanism::SetProvider(IAdsProvider* provider) {
-    if (adsProvider_ || !provider) return;
-    adsProvider_ = provider;
+    if (!TakeProvider(adsProvider_, provider)) return;
     provider->EndOfAdEvent.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] {
         RestoreBanner();
         CloseEvent.Invoke();
@@ -39,7 +31,7 @@ void InterstitialMechanism::SetProvider(IAdsProvider* provider) {
 }
 
 void InterstitialMechanism::OnDestroy() {
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
+    StopFollowingRemoteConfig(this);
     if (cpInterstitial_) ReleaseCpInterstitial();
     if (auto* p = adsProvider_) {
         p->EndOfAdEvent.RemoveTarget(this);
@@ -87,16 +79,7 @@ void InterstitialMechanism::LoadCpInterstitial() {
     }));
 }
 
-void InterstitialMechanism::ReleaseCpInterstitial() {
-    auto ad = std::move(cpInterstitial_);
-    cpInterstitial_.reset();
-    if (!ad) return;
-    ad->Clicked().RemoveTarget(this);
-    ad->Shown().RemoveTarget(this);
-    ad->Hidden().RemoveTarget(this);
-    ad->ShowFailed().RemoveTarget(this);
-    ad->Destroy();
-}
+void InterstitialMechanism::ReleaseCpInterstitial() { ReleaseCrossPromoAd(cpInterstitial_, this); }
 
 bool InterstitialMechanism::IsCpInterstitalReady() {
     if (!cpInterstitial_) LoadCpInterstitial();

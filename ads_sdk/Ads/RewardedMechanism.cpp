@@ -1,8 +1,6 @@
 #include "ads_sdk/Ads/RewardedMechanism.h"
 
 #include "ads_sdk/Ads/CrossPromoAds.h"
-#include "ads_sdk/Firebase/FirebaseRemoteConfig.h"
-#include "ads_sdk/QBSDK.h"
 #include "engine/core/Debug.h"
 
 namespace Tollane::Quilbo {
@@ -11,22 +9,16 @@ const char kTag = 0;
 }
 
 void RewardedMechanism::Initialize() {
-    GetConfiguration();
-    auto& fetched = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
-    fetched.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
-    fetched.Add(Engine::Delegate<void()>::Keyed(this, &kTag, [this] { GetConfiguration(); }));
+    FollowRemoteConfig(this, [this] { GetConfiguration(); });
 }
 
 void RewardedMechanism::GetConfiguration() {
-    const std::string text = QBSDK::GetParameter("OstrelRewardedInterval");
-    if (text.empty()) return;
-    cpRewardedInterval_ = ParseInt32Setting(text).value_or(-1);
+    if (!ReadRemoteInterval("OstrelRewardedInterval", cpRewardedInterval_)) return;
     if (cpRewardedInterval_ > 0 && !cpRewarded_) LoadCpRewarded();
 }
 
 void RewardedMechanism::SetProvider(IAdsProvider* provider) {
-    if (adsProvider_ || !provider) return;
-    adsProvider_ = provider;
+    if (!TakeProvider(adsProvider_, provider)) return;
     provider->VideoCachedSuccessfulEvent.Add(
         Engine::Delegate<void()>::Keyed(this, &kTag, [this] { OnVideoCachedSuccessfulEvent(); }));
     provider->VideoDisplayEvent.Add(Engine::Delegate<void(const std::string&)>::Keyed(
@@ -39,7 +31,7 @@ void RewardedMechanism::SetProvider(IAdsProvider* provider) {
 }
 
 void RewardedMechanism::OnDestroy() {
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.RemoveKey(Engine::DelegateKey::Make(this, &kTag));
+    StopFollowingRemoteConfig(this);
     if (cpRewarded_) DestroyCpRewarded();
     if (auto* p = adsProvider_) {
         p->VideoCachedSuccessfulEvent.RemoveTarget(this);
@@ -76,16 +68,7 @@ void RewardedMechanism::LoadCpRewarded() {
     }));
 }
 
-void RewardedMechanism::DestroyCpRewarded() {
-    auto ad = std::move(cpRewarded_);
-    cpRewarded_.reset();
-    if (!ad) return;
-    ad->Clicked().RemoveTarget(this);
-    ad->Shown().RemoveTarget(this);
-    ad->Hidden().RemoveTarget(this);
-    ad->ShowFailed().RemoveTarget(this);
-    ad->Destroy();
-}
+void RewardedMechanism::DestroyCpRewarded() { ReleaseCrossPromoAd(cpRewarded_, this); }
 
 bool RewardedMechanism::IsCpRewardedReady() {
     if (!cpRewarded_) LoadCpRewarded();
