@@ -274,7 +274,16 @@ bool AutoPlayer::TakeReward(bool won) {
         choice = FirstPressable<GamePlay::GameUI::ClockRewardButton>([](auto*) { return true; });
         // The results fade in first: a tap before the wheel takes one would spend its turn on nothing.
         if (choice && !(Settled(choice) && Uncovered(choice))) return true;
-        if (choice) clockTried_ = true;
+        if (choice) {
+            clockTried_ = true;
+            // The reward the video brought, told once it is paid.
+            static const char kPaid = 0;
+            auto* wheel = choice->GetComponent<GamePlay::GameUI::ClockRewardButton>();
+            wheel->rewardedCompleted.RemoveKey(Engine::DelegateKey::Make(this, &kPaid));
+            wheel->rewardedCompleted.Add(Engine::Delegate<void()>::Keyed(this, &kPaid, [this, wheel] {
+                if (report_) report_("autoplay: the clock wheel's video paid the reward x" + std::to_string(wheel->rewardMultiplier));
+            }));
+        }
     }
     if (!choice) choice = FirstPressable<UI::NormalRewardButton>([](auto*) { return true; });
     return TapObject(choice);

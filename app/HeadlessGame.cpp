@@ -14,6 +14,7 @@
 #include "app/DebugPanelDriver.h"
 #include "ads_sdk/Game/AdsConfig.h"
 #include "ads_sdk/Game/GameAdsTypes.h"
+#include "ads_sdk/Ads/RewardedMechanism.h"
 #include "ads_sdk/QBSDK.h"
 #include "ads_sdk/SdkTypes.h"
 #include "ads_sdk/Game/Splash/SplashScreen.h"
@@ -406,10 +407,27 @@ void HeadlessGame::SubscribeAdverts() {
     line(QBSDK::InterstitialCloseEvent, &tags[1], "advert: interstitial closed");
     line(QBSDK::InterstitialFailEvent, &tags[2], "advert: no interstitial to show");
     line(QBSDK::BannerDisplayEvent, &tags[3], "advert: banner shown");
-    line(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched");
-    line(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled");
-    line(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show");
-    line(QBSDK::VideoDisplayEvent, &tags[7], "advert: rewarded video shown");
+    // A rewarded video's lines name its source: the mediation provider or cross-promotion.
+    auto video = [this, key](Engine::Event<>& event, const void* tag, std::string text) {
+        event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text + RewardedSource()); }));
+    };
+    video(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched");
+    video(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled");
+    video(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show");
+    video(QBSDK::VideoDisplayEvent, &tags[7], "advert: rewarded video shown");
+}
+
+std::string HeadlessGame::RewardedSource() {
+    using Tollane::Quilbo::RewardedMechanism;
+    auto* sdk = Tollane::Quilbo::QBSDK::Existing();
+    auto* mechanism = sdk ? dynamic_cast<RewardedMechanism*>(sdk->rewarded()) : nullptr;
+    if (!mechanism) return "";
+    switch (mechanism->LastSource()) {
+        case RewardedMechanism::VideoSource::Provider: return " (mediation)";
+        case RewardedMechanism::VideoSource::CrossPromotion: return " (cross-promotion)";
+        case RewardedMechanism::VideoSource::None: break;
+    }
+    return "";
 }
 
 bool HeadlessGame::Done() const {

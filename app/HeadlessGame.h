@@ -46,6 +46,8 @@ private:
     void StartCore();
     /// The advert policy's outcomes as event lines.
     void SubscribeAdverts();
+    /// " (mediation)" or " (cross-promotion)": the source of the latest rewarded video ("" before one).
+    static std::string RewardedSource();
     void NoteNewParts();
     /// A run launched: remembers its parts and where the vehicle starts.
     void BeginFlight();

@@ -85,11 +85,13 @@ bool RewardedMechanism::IsRewardedShowed() { return adsProvider_ && adsProvider_
 
 void RewardedMechanism::ShowCp() {
     normalAdsCounter_ = 0;
+    lastSource_ = VideoSource::CrossPromotion;
     Engine::Debug::Log("[Ads] rewarded: a cross-promotion video for " + lastPlacement_);
     cpRewarded_->Show();
 }
 
 void RewardedMechanism::FailNextFrame() {
+    lastSource_ = VideoSource::None;
     StartCoroutine(NextFrameThen([this] { OnVideoFailEvent(lastPlacement_); }));
 }
 
@@ -101,6 +103,7 @@ void RewardedMechanism::ShowRewarded(const std::string& placement) {
         return FailNextFrame();
     }
     ++normalAdsCounter_;
+    lastSource_ = VideoSource::Provider;
     adsProvider_->ShowVideo(placement);
 }
 

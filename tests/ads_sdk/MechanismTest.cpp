@@ -122,6 +122,12 @@ TEST_F(MechanismTest, RewardedRequestsFollowTheIntervalTable) {
             EXPECT_EQ(fails, f);  // never inside the call
             h.Step(4);
             got += provider.videoShows > p ? 'P' : units[AdUnit::Rewarded]->Shows() > cp ? 'C' : fails > f ? 'F' : '?';
+            // The source the mechanism tells is the one that served the request.
+            const auto told = m->LastSource();
+            EXPECT_EQ(told == RewardedMechanism::VideoSource::Provider       ? 'P'
+                      : told == RewardedMechanism::VideoSource::CrossPromotion ? 'C'
+                                                                               : 'F',
+                      got.back());
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(successes + fails, int(got.size()));
