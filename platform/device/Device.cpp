@@ -142,6 +142,9 @@ void Device::Apply() {
     // A headless player watches a promotional advert for a second, then closes it.
     f.webViewInterstitial.autoCloseFrames = 60;
     f.webViewRewarded.autoCloseFrames = 60;
+    f.webViewRewarded.autoCloseGrants = p.crossPromotionRewarded == "rewarded";
+    if (p.crossPromotionRewarded == "failed")
+        f.webViewRewarded.SetDefault("ShowRewarded", Script::Fail("the promotional page did not show"));
 
     Engine::Screen::SetResolution(p.screenWidth, p.screenHeight);
     Engine::Screen::SetDpi(p.xdpi);

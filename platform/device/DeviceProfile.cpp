@@ -137,10 +137,15 @@ DeviceProfile Read(const Json& root) {
         }
     }
     if (const Json* adverts = Member(root, "adverts")) {
-        CheckKeys(*adverts, "adverts", {"interstitial", "rewarded", "banner"});
+        CheckKeys(*adverts, "adverts", {"interstitial", "rewarded", "banner", "crossPromotionRewarded"});
         ReadAdvert(*adverts, "adverts", "interstitial", p.interstitial, {"shown", "failed"});
         ReadAdvert(*adverts, "adverts", "rewarded", p.rewarded, {"rewarded", "cancelled", "failed"});
         ReadAdvert(*adverts, "adverts", "banner", p.banner, {"shown"});
+        if (const Json* promo = Member(*adverts, "crossPromotionRewarded")) {
+            CheckKeys(*promo, "adverts.crossPromotionRewarded", {"outcome"});
+            ReadChoice(*promo, "adverts.crossPromotionRewarded", "outcome", p.crossPromotionRewarded,
+                       {"rewarded", "cancelled", "failed"});
+        }
     }
     if (const Json* remote = Member(root, "remoteConfig")) {
         CheckKeys(*remote, "remoteConfig", {"fetch", "values"});

@@ -68,6 +68,9 @@ struct DeviceProfile {
     AdvertBehaviour interstitial{true, "shown"};
     AdvertBehaviour rewarded{true, "rewarded"};
     AdvertBehaviour banner{true, "shown"};
+    /// How a promotional rewarded video in the native web view ends: "rewarded"
+    /// (closed with the reward), "cancelled" (closed without it) or "failed" (it does not show).
+    std::string crossPromotionRewarded = "rewarded";
 
     std::string remoteConfigFetch = "succeed";
     std::map<std::string, std::string> remoteConfigValues;

@@ -124,7 +124,7 @@ void FakeWebViewRewarded::ShowRewarded(const std::string& id, const std::string&
         }
         if (autoCloseFrames > 0)
             After(autoCloseFrames, [this, id] {
-                if (currentId == id) Close(true);
+                if (currentId == id) Close(autoCloseGrants);
             });
     });
 }

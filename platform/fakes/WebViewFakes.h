@@ -67,6 +67,7 @@ public:
     void Close(bool grantReward);
     std::string currentId;
     int autoCloseFrames = 0;
+    bool autoCloseGrants = true;  ///< whether the headless close grants the reward
     /// Not empty: the data of the "shown" event instead of "true"/"false" (odd plug-in answers).
     std::string shownData;
     /// Calls the listener from a thread of its own (as a plug-in might).

@@ -95,4 +95,31 @@ TEST_F(WebViews, RewardedListenerOnAForeignThreadWithOddData) {
     EXPECT_NE(listener->threads[0], std::this_thread::get_id());
 }
 
+struct PromoOutcomeCase {
+    const char* outcome;
+    Names events;  ///< what the listener hears from a headless show
+};
+
+TEST_F(WebViews, TheProfileScriptsHowAHeadlessRewardedVideoEnds) {
+    for (const auto& c : std::vector<PromoOutcomeCase>{{"rewarded", {"r shown true", "r hidden true"}},
+                                                       {"cancelled", {"r shown true", "r hidden false"}},
+                                                       {"failed", {"r shown false"}}}) {
+        SCOPED_TRACE(c.outcome);
+        std::string error;
+        auto profile = DeviceProfile::Parse(
+            std::string(R"({"adverts": {"crossPromotionRewarded": {"outcome": ")") + c.outcome + "\"}}}", "p.json",
+            error);
+        ASSERT_TRUE(profile) << error;
+        h.Restart(*profile);
+        auto listener = std::make_shared<Listener>();
+        h.device().webViewRewarded().ShowRewarded("r", html, content, listener);
+        h.Step(120);  // the headless player closes it after a second
+        EXPECT_EQ(listener->events, c.events);
+        EXPECT_TRUE(h.fakes().webViewRewarded.currentId.empty());
+    }
+    std::string error;
+    EXPECT_FALSE(DeviceProfile::Parse(R"({"adverts": {"crossPromotionRewarded": {"outcome": "maybe"}}})", "p.json", error));
+    EXPECT_EQ(error, "p.json: adverts.crossPromotionRewarded.outcome: expected one of rewarded, cancelled, failed");
+}
+
 }  // namespace
