@@ -7,6 +7,7 @@
 #include "engine/runtime/SystemInfo.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
+#include "game_framework/GameController.h"
 #include "game_framework/UserData/DataManager.h"
 #include "game_framework/quality/QualitySettings.h"
 
@@ -187,6 +188,86 @@ TEST(QualitySettings, TheLimiterKeepsItsOwnSystemsSimulatingUnseen) {
         EXPECT_EQ(inactive->cullingMode, ownOnly ? Mode::Automatic : Mode::AlwaysSimulate) << "inactive ones too";
         EXPECT_EQ(outside->cullingMode, Mode::Automatic);
     }
+}
+
+/// The frame-rate monitor between game-state changes, on the test clock.
+class FrameRateMonitor : public ::testing::Test {
+protected:
+    Engine::TestWorld world;
+    Engine::LogCapture log;
+    QualityAndroidSetting* monitor = nullptr;
+    GameCore::GameState next = GameCore::GameState::BUILD;
+
+    void SetUp() override {
+        GameCore::GameController::Instance();
+        monitor = Engine::GameObject::Create("Monitor")->AddComponent<QualityAndroidSetting>();
+    }
+    /// A change of the game state (alternating between two states).
+    void Change() {
+        GameCore::GameController::Instance().SetGameState(next);
+        next = next == GameCore::GameState::BUILD ? GameCore::GameState::GAMEPLAY : GameCore::GameState::BUILD;
+    }
+    int Count(const std::string& message) const {
+        int n = 0;
+        for (const auto& line : log.Lines()) n += line.message == message;
+        return n;
+    }
+};
+
+TEST_F(FrameRateMonitor, EverySecondStretchCountsTheFramesOfItsLastSecond) {
+    struct Case {
+        double frame;  // seconds
+        int frames;    // frames in the window at the stretch's end
+        bool tooLow;   // below 60 by more than the margin of 10
+    };
+    const Case cases[] = {
+        {1.0 / 64, 65, false},  // 64 frames a second, the window holds one more at its edge
+        {1.0 / 52, 53, false},
+        {1.0 / 45, 46, true},
+        {1.0 / 32, 33, true},
+    };
+    Engine::Application::SetTargetFrameRate(60);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        log.Clear();
+        Change();  // starts measuring
+        EXPECT_TRUE(monitor->Active);
+        EXPECT_EQ(Count("Fps Active"), 1);
+        world.Step(static_cast<int>(2.5 / c.frame), c.frame);  // longer than the one-second window
+        EXPECT_NEAR(monitor->averageFPS, c.frames, 1);
+        EXPECT_LE(monitor->totalTime, 1 + c.frame + 1e-3) << "the window keeps about one second";
+        Change();  // stops and reports
+        EXPECT_FALSE(monitor->Active);
+        EXPECT_EQ(Count("FPS set: 60"), 1);
+        EXPECT_EQ(Count("Fps deactive " + std::to_string(monitor->averageFPS)), 1);
+        EXPECT_EQ(Count("To low FPS!!!"), c.tooLow ? 1 : 0);
+        world.Step(30, c.frame);  // not measured between stretches
+        EXPECT_NEAR(monitor->averageFPS, c.frames, 1) << "frozen while inactive";
+    }
+}
+
+TEST_F(FrameRateMonitor, ANewStretchStartsEmptyAndIgnoresTheTimeBetweenStretches) {
+    Engine::Application::SetTargetFrameRate(60);
+    Change();
+    world.Step(120, 1.0 / 20);  // a slow stretch
+    Change();
+    world.Step(1, 5.0);  // five seconds of no measuring
+    log.Clear();
+    Change();
+    EXPECT_EQ(monitor->averageFPS, 0);
+    EXPECT_TRUE(monitor->deltaTimes.empty());
+    world.Step(30, 1.0 / 60);  // half a second at full speed
+    EXPECT_EQ(monitor->averageFPS, 30) << "only this stretch's frames";
+    for (float delta : monitor->deltaTimes) EXPECT_LT(delta, 0.1f) << "the pause before is no frame";
+}
+
+TEST_F(FrameRateMonitor, TheTargetIsTheEnginesFrameRateTarget) {
+    Engine::Application::SetTargetFrameRate(30);
+    Change();
+    world.Step(150, 1.0 / 30);
+    Change();
+    EXPECT_EQ(Count("FPS set: 30"), 1);
+    EXPECT_EQ(Count("To low FPS!!!"), 0) << "30 frames a second meet a target of 30";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/testing/UiDriver.h"
+#include "engine/media/Media.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -54,7 +56,8 @@ protected:
         rt->SetSizeDelta(size);
         return rt;
     }
-    void Build(int pages, int icons = -1) {
+    /// `pages` pages; with `icons` >= 0 that many selection icons, with `buttons` each a page button.
+    void Build(int pages, int icons = -1, bool buttons = false) {
         UiDriver::EnsureEventSystem();
         GameObject* root = GameObject::Create("Canvas");
         root->AddComponent<RectTransform>();
@@ -78,7 +81,16 @@ protected:
             snap->selectedPage = ScriptableObject::CreateInstance<Sprite>();
             snap->unselectedPage = ScriptableObject::CreateInstance<Sprite>();
             auto* dots = Rect("Dots", root->transform(), {100, 20});
-            for (int i = 0; i < icons; ++i) Rect("Dot" + std::to_string(i), dots, {10, 10});
+            for (int i = 0; i < icons; ++i) {
+                RectTransform* dot = Rect("Dot" + std::to_string(i), dots, {20, 20});
+                dot->SetAnchoredPosition({-40.0f + 40.0f * static_cast<float>(i), 0});
+                if (!buttons) continue;
+                dot->gameObject()->AddComponent<Image>();
+                dot->gameObject()->AddComponent<Button>();
+                auto* button = dot->gameObject()->AddComponent<GameCore::UI::ScrollSnapButton>();
+                button->animator = dot->gameObject()->AddComponent<Animator>();
+                button->blendSpeed = 2;
+            }
             snap->pageSelectionIcons = dots;
         }
         world.Step();
@@ -168,6 +180,38 @@ TEST_F(SnapScroll, BothDirectionsDefaultToHorizontalWithAWarning) {
     world.Step();
     EXPECT_TRUE(log.Contains(LogType::Warning, "Confusing setting of horizontal/vertical direction"));
     EXPECT_FLOAT_EQ(content->sizeDelta().x, 720);
+}
+
+TEST_F(SnapScroll, PageButtonsBlendTowardTheirFocusAndATapGlidesToTheirPage) {
+    Build(3, 3, true);
+    std::vector<GameCore::UI::ScrollSnapButton*> dots;
+    for (int i = 0; i < 3; ++i) {
+        dots.push_back(GameObject::Find("Canvas/Dots/Dot" + std::to_string(i))->GetComponent<GameCore::UI::ScrollSnapButton>());
+        ASSERT_NE(dots.back(), nullptr);
+    }
+    auto blend = [](GameCore::UI::ScrollSnapButton* dot) { return dot->animator->GetFloat("Blend"); };
+    EXPECT_TRUE(dots[0]->isFocused) << "the starting page's button";
+    world.Step(3, 0.1);  // 2 a second: 0.2 a frame, after the first frame's 1/30
+    EXPECT_NEAR(dots[0]->blendValue, 0.2f * 3 + 2.0f / 60, 1e-4);
+    EXPECT_FLOAT_EQ(blend(dots[0]), dots[0]->blendValue) << "written to the animator";
+    EXPECT_FLOAT_EQ(blend(dots[1]), 0) << "never below 0";
+    world.Step(5, 0.1);
+    EXPECT_FLOAT_EQ(blend(dots[0]), 1) << "held at 1";
+
+    // The third button's tap glides to its page; the focus follows the nearest page.
+    Vector3 c[4];
+    static_cast<RectTransform*>(dots[2]->transform())->GetWorldCorners(c);
+    ui.Tap(Vector2((c[0] + c[2]) * 0.5f));
+    Settle();
+    EXPECT_EQ(snap->CurrentPage(), 2);
+    EXPECT_TRUE(dots[2]->isFocused);
+    EXPECT_FALSE(dots[0]->isFocused);
+    EXPECT_FALSE(dots[1]->isFocused);
+    EXPECT_LT(blend(dots[0]), 1) << "fading out";
+    world.Step(6, 0.1);
+    EXPECT_FLOAT_EQ(blend(dots[0]), 0);
+    EXPECT_FLOAT_EQ(blend(dots[2]), 1);
+    EXPECT_FLOAT_EQ(blend(dots[1]), 0) << "passed over, back to 0";
 }
 
 }  // namespace
