@@ -155,28 +155,34 @@ private:
 
 namespace {
 
-/// A first pass that only checks the nesting depth and the syntax, in linear
-/// time. The positioned parse below keeps the path of every value for the error
-/// messages, but nlohmann's callback parser scans the enclosing array after
-/// every object it closes (quadratic in a scene's object count), so it runs
-/// only for documents this pass refuses.
-struct DepthCheck {
+/// Builds the document and bounds its nesting in one linear pass. The positioned
+/// parse below keeps the path of every value for the error messages, but
+/// nlohmann's callback parser scans the enclosing array after every object it
+/// closes (quadratic in a scene's object count), so it runs only for documents
+/// this pass refuses (malformed, or nested nearly as deep as allowed); it then
+/// finds the fault again and names its place.
+class BoundedBuilder {
+public:
     using Json = json;
-    int depth = 0;
-    bool Open() { return ++depth < DesignerData::kMaxDepth; }
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number_integer(json::number_integer_t) { return true; }
-    bool number_unsigned(json::number_unsigned_t) { return true; }
-    bool number_float(json::number_float_t, const json::string_t&) { return true; }
-    bool string(json::string_t&) { return true; }
-    bool binary(json::binary_t&) { return true; }
-    bool start_object(std::size_t) { return Open(); }
-    bool key(json::string_t&) { return true; }
-    bool end_object() { return --depth, true; }
-    bool start_array(std::size_t) { return Open(); }
-    bool end_array() { return --depth, true; }
+    explicit BoundedBuilder(json& out) : dom_(out, false) {}
+    bool null() { return dom_.null(); }
+    bool boolean(bool value) { return dom_.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) { return dom_.number_float(value, text); }
+    bool string(json::string_t& value) { return dom_.string(value); }
+    bool binary(json::binary_t& value) { return dom_.binary(value); }
+    bool start_object(std::size_t size) { return Open() && dom_.start_object(size); }
+    bool key(json::string_t& value) { return dom_.key(value); }
+    bool end_object() { return --depth_, dom_.end_object(); }
+    bool start_array(std::size_t size) { return Open() && dom_.start_array(size); }
+    bool end_array() { return --depth_, dom_.end_array(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool Open() { return ++depth_ < DesignerData::kMaxDepth; }
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int depth_ = 0;
 };
 
 }  // namespace
@@ -196,14 +202,19 @@ bool DesignerData::ReadDocument(const fs::path& file, Document& out, std::string
         return false;
     };
     const std::string text = buffer.str();
-    DepthCheck check;
-    if (json::sax_parse(text, &check)) {
+    {
+        json parsed;
+        BoundedBuilder builder(parsed);
+        bool built = false;
         try {
-            out.json = json::parse(text);
-            out.file = file;
-            return true;
+            built = json::sax_parse(text, &builder);
         } catch (const json::exception&) {
             // told with its place by the positioned parse below
+        }
+        if (built) {
+            out.json = std::move(parsed);
+            out.file = file;
+            return true;
         }
     }
     try {

@@ -357,6 +357,7 @@ void SceneRuntime::Load(const PendingLoad& request) {
         request.operation->Finish(true, error);
         return;
     }
+    document.reset();  // built: its memory goes back before the old scene's objects go
     Get(target)->roots = roots;
     Object::ObjectsChanged();
     if (request.mode == LoadSceneMode::Single) {
