@@ -14,6 +14,7 @@
 #include "app/DebugPanelDriver.h"
 #include "ads_sdk/Game/AdsConfig.h"
 #include "ads_sdk/Game/GameAdsTypes.h"
+#include "ads_sdk/Ads/InterstitialMechanism.h"
 #include "ads_sdk/Ads/RewardedMechanism.h"
 #include "ads_sdk/QBSDK.h"
 #include "ads_sdk/SdkTypes.h"
@@ -403,29 +404,31 @@ void HeadlessGame::SubscribeAdverts() {
         event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text); }));
     };
     static const char tags[8] = {};
-    line(QBSDK::InterstitialDisplayEvent, &tags[0], "advert: interstitial shown");
-    line(QBSDK::InterstitialCloseEvent, &tags[1], "advert: interstitial closed");
+    // A full-screen advert's lines name its source: the mediation provider or cross-promotion.
+    auto sourced = [this, key](Engine::Event<>& event, const void* tag, std::string text, bool rewarded) {
+        event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text, rewarded] { Line(text + SourceNote(rewarded)); }));
+    };
+    sourced(QBSDK::InterstitialDisplayEvent, &tags[0], "advert: interstitial shown", false);
+    sourced(QBSDK::InterstitialCloseEvent, &tags[1], "advert: interstitial closed", false);
     line(QBSDK::InterstitialFailEvent, &tags[2], "advert: no interstitial to show");
     line(QBSDK::BannerDisplayEvent, &tags[3], "advert: banner shown");
-    // A rewarded video's lines name its source: the mediation provider or cross-promotion.
-    auto video = [this, key](Engine::Event<>& event, const void* tag, std::string text) {
-        event.Add(Engine::Delegate<void()>::Keyed(key, tag, [this, text] { Line(text + RewardedSource()); }));
-    };
-    video(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched");
-    video(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled");
-    video(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show");
-    video(QBSDK::VideoDisplayEvent, &tags[7], "advert: rewarded video shown");
+    sourced(QBSDK::VideoSuccessEvent, &tags[4], "advert: rewarded video watched", true);
+    sourced(QBSDK::VideoCancelEvent, &tags[5], "advert: rewarded video cancelled", true);
+    sourced(QBSDK::VideoFailEvent, &tags[6], "advert: no rewarded video to show", true);
+    sourced(QBSDK::VideoDisplayEvent, &tags[7], "advert: rewarded video shown", true);
 }
 
-std::string HeadlessGame::RewardedSource() {
-    using Tollane::Quilbo::RewardedMechanism;
-    auto* sdk = Tollane::Quilbo::QBSDK::Existing();
-    auto* mechanism = sdk ? dynamic_cast<RewardedMechanism*>(sdk->rewarded()) : nullptr;
-    if (!mechanism) return "";
-    switch (mechanism->LastSource()) {
-        case RewardedMechanism::VideoSource::Provider: return " (mediation)";
-        case RewardedMechanism::VideoSource::CrossPromotion: return " (cross-promotion)";
-        case RewardedMechanism::VideoSource::None: break;
+std::string HeadlessGame::SourceNote(bool rewarded) {
+    using namespace Tollane::Quilbo;
+    auto* sdk = QBSDK::Existing();
+    AdvertSource source = AdvertSource::None;
+    if (auto* m = sdk && rewarded ? dynamic_cast<RewardedMechanism*>(sdk->rewarded()) : nullptr) source = m->LastSource();
+    if (auto* m = sdk && !rewarded ? dynamic_cast<InterstitialMechanism*>(sdk->interstitial()) : nullptr)
+        source = m->LastSource();
+    switch (source) {
+        case AdvertSource::Provider: return " (mediation)";
+        case AdvertSource::CrossPromotion: return " (cross-promotion)";
+        case AdvertSource::None: break;
     }
     return "";
 }

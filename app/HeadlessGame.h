@@ -46,8 +46,9 @@ private:
     void StartCore();
     /// The advert policy's outcomes as event lines.
     void SubscribeAdverts();
-    /// " (mediation)" or " (cross-promotion)": the source of the latest rewarded video ("" before one).
-    static std::string RewardedSource();
+    /// " (mediation)" or " (cross-promotion)": the source of the latest rewarded video or
+    /// interstitial ("" before one).
+    static std::string SourceNote(bool rewarded);
     void NoteNewParts();
     /// A run launched: remembers its parts and where the vehicle starts.
     void BeginFlight();

@@ -33,6 +33,10 @@ enum class AdType { interstitial = 0, rewarded = 1, banner = 2 };
 /// "interstitial", "rewarded", "banner".
 std::string ToString(AdType type);
 
+/// Where a mechanism sent its latest full-screen request: the provider, a
+/// cross-promotion advert, or nowhere (no request yet, or none could serve it).
+enum class AdvertSource { None, Provider, CrossPromotion };
+
 /// One advert network behind the three placement mechanisms. It keeps one
 /// interstitial and one rewarded video loaded (load failures retry with a
 /// growing real-time wait), shows the banner at the bottom of the screen and

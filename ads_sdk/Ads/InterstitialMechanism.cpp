@@ -93,6 +93,7 @@ bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
 
 void InterstitialMechanism::ShowCp() {
     normalAdsCounter_ = 0;
+    lastSource_ = AdvertSource::CrossPromotion;
     Engine::Debug::Log("[Ads] interstitial: a cross-promotion advert for " + lastPlacement_);
     cpInterstitial_->Show();
 }
@@ -103,10 +104,12 @@ void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
         return ShowCp();
     if (adsProvider_ && adsProvider_->IsInterstitialReady(placement)) {
         ++normalAdsCounter_;
+        lastSource_ = AdvertSource::Provider;
         adsProvider_->ShowAdWithLocation(placement);
         return;
     }
     if (cpInterstitialInterval_ >= 0 && IsCpInterstitalReady()) return ShowCp();
+    lastSource_ = AdvertSource::None;
     StartCoroutine(NextFrameThen([this] { FailEvent.Invoke(); }));
 }
 

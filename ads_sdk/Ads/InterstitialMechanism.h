@@ -37,6 +37,8 @@ public:
     int cpInterstitialInterval() const { return cpInterstitialInterval_; }
     int normalAdsCounter() const { return normalAdsCounter_; }
     bool HasCpInterstitial() const { return cpInterstitial_ != nullptr; }
+    /// Where the latest request went.
+    AdvertSource LastSource() const { return lastSource_; }
 
     void OnDestroy() override;
 
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<Pelmark::CrossPromo::IAd> cpInterstitial_;
     std::string lastPlacement_;
     bool showBannerAgain_ = false;
+    AdvertSource lastSource_ = AdvertSource::None;
     IAdsProvider* adsProvider_ = nullptr;
 };
 

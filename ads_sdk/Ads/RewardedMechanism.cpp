@@ -85,13 +85,13 @@ bool RewardedMechanism::IsRewardedShowed() { return adsProvider_ && adsProvider_
 
 void RewardedMechanism::ShowCp() {
     normalAdsCounter_ = 0;
-    lastSource_ = VideoSource::CrossPromotion;
+    lastSource_ = AdvertSource::CrossPromotion;
     Engine::Debug::Log("[Ads] rewarded: a cross-promotion video for " + lastPlacement_);
     cpRewarded_->Show();
 }
 
 void RewardedMechanism::FailNextFrame() {
-    lastSource_ = VideoSource::None;
+    lastSource_ = AdvertSource::None;
     StartCoroutine(NextFrameThen([this] { OnVideoFailEvent(lastPlacement_); }));
 }
 
@@ -103,7 +103,7 @@ void RewardedMechanism::ShowRewarded(const std::string& placement) {
         return FailNextFrame();
     }
     ++normalAdsCounter_;
-    lastSource_ = VideoSource::Provider;
+    lastSource_ = AdvertSource::Provider;
     adsProvider_->ShowVideo(placement);
 }
 

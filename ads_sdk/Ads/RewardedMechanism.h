@@ -24,10 +24,6 @@ namespace Tollane::Quilbo {
 
 class RewardedMechanism : public Engine::MonoBehaviour, public IRewardedMechanism {
 public:
-    /// Where the latest request went: the provider, a cross-promotion video, or
-    /// nowhere (no request yet, or none could serve it).
-    enum class VideoSource { None, Provider, CrossPromotion };
-
     // ---- IRewardedMechanism ----
     void Initialize() override;
     void SetProvider(IAdsProvider* provider) override;
@@ -45,7 +41,8 @@ public:
     int cpRewardedInterval() const { return cpRewardedInterval_; }
     int normalAdsCounter() const { return normalAdsCounter_; }
     bool HasCpRewarded() const { return cpRewarded_ != nullptr; }
-    VideoSource LastSource() const { return lastSource_; }
+    /// Where the latest request went.
+    AdvertSource LastSource() const { return lastSource_; }
 
     void OnDestroy() override;
 
@@ -67,7 +64,7 @@ private:
     int cpRewardedInterval_ = -1;
     std::shared_ptr<Pelmark::CrossPromo::Rewarded> cpRewarded_;
     std::string lastPlacement_;
-    VideoSource lastSource_ = VideoSource::None;
+    AdvertSource lastSource_ = AdvertSource::None;
     IAdsProvider* adsProvider_ = nullptr;
 };
 

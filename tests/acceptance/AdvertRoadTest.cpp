@@ -72,6 +72,9 @@ TEST(AdvertRoad, AFirstRunShowsThePolicysAdvertsOnlyAfterTheConsentAndSendsItsEv
     EXPECT_EQ(Lines(r.out, "advert: rewarded video watched").size(),
               Lines(r.out, "advert: the policy asks for a rewarded video").size()) << r.out;
     EXPECT_TRUE(Lines(r.out, "advert: no rewarded video to show").empty()) << r.out;
+    // Without a cross-promotion server every full-screen advert is the mediation's, and its lines say so.
+    for (const char* kind : {"advert: interstitial shown", "advert: interstitial closed", "advert: rewarded video"})
+        for (const std::string& line : Lines(r.out, kind)) EXPECT_NE(line.find(" (mediation)"), std::string::npos) << line;
     const size_t firstAdvert = FirstLine(r.out, "advert: ");
     ASSERT_NE(firstAdvert, std::string::npos);
     EXPECT_GT(firstAdvert, consent) << r.out;

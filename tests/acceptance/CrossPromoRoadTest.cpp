@@ -144,7 +144,10 @@ TEST(CrossPromoRoad, ARunQueriesTheServerOncePrefetchesTheMediaAndShowsCrossProm
     std::istringstream out(r.out);
     int shownLines = 0;
     for (std::string line; std::getline(out, line);)
-        if (line.find("advert: interstitial shown") != std::string::npos) ++shownLines;
+        if (line.find("advert: interstitial shown") != std::string::npos) {
+            ++shownLines;
+            EXPECT_NE(line.find("(cross-promotion)"), std::string::npos) << line;
+        }
     EXPECT_GE(shownLines, shows) << r.out;
 }
 

@@ -91,6 +91,11 @@ struct IntervalCase {
     const char* expected;  // per request: P provider, C cross-promotion, F failure one frame later
 };
 
+/// The letter of the interval tables for the source a mechanism tells.
+char SourceLetter(AdvertSource source) {
+    return source == AdvertSource::Provider ? 'P' : source == AdvertSource::CrossPromotion ? 'C' : 'F';
+}
+
 TEST_F(MechanismTest, RewardedRequestsFollowTheIntervalTable) {
     for (const IntervalCase& c : std::vector<IntervalCase>{{"3", true, -1, "PPCPPC"},
                                                            {"3", true, 0, "PPPPPP"},
@@ -123,11 +128,7 @@ TEST_F(MechanismTest, RewardedRequestsFollowTheIntervalTable) {
             h.Step(4);
             got += provider.videoShows > p ? 'P' : units[AdUnit::Rewarded]->Shows() > cp ? 'C' : fails > f ? 'F' : '?';
             // The source the mechanism tells is the one that served the request.
-            const auto told = m->LastSource();
-            EXPECT_EQ(told == RewardedMechanism::VideoSource::Provider       ? 'P'
-                      : told == RewardedMechanism::VideoSource::CrossPromotion ? 'C'
-                                                                               : 'F',
-                      got.back());
+            EXPECT_EQ(SourceLetter(m->LastSource()), got.back());
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(successes + fails, int(got.size()));
@@ -161,6 +162,7 @@ TEST_F(MechanismTest, InterstitialRequestsFollowTheIntervalTable) {
             EXPECT_EQ(fails, f);
             h.Step(4);
             got += provider.interstitialShows > p ? 'P' : units[AdUnit::Interstitial]->Shows() > cp ? 'C' : fails > f ? 'F' : '?';
+            EXPECT_EQ(SourceLetter(m->LastSource()), got.back());
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(closes + fails, int(got.size()));
