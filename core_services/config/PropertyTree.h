@@ -25,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_services/config/SmartProperty.h"
@@ -49,6 +50,9 @@ public:
     public:
         Leaf(std::string key, std::string value, JsonObjectType type)
             : key_(std::move(key)), value_(std::move(value)), type_(type) {}
+        /// A leaf whose key and value are copied from texts, straight into place.
+        Leaf(std::string_view key, std::string_view value, JsonObjectType type, std::in_place_t)
+            : key_(key), value_(value), type_(type) {}
         Leaf(const Leaf& other);
         Leaf(Leaf&&) noexcept = default;
         Leaf& operator=(Leaf&&) noexcept = default;
@@ -84,6 +88,7 @@ public:
     class Branch {
     public:
         Branch(std::string key, TreePtr tree) : key_(std::move(key)), tree_(std::move(tree)) {}
+        Branch(std::string_view key, TreePtr tree, std::in_place_t) : key_(key), tree_(std::move(tree)) {}
         const std::string& Key() const { return key_; }
         const TreePtr& Tree() const { return tree_; }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -184,28 +185,31 @@ private:
         if (!m.leaves.empty()) {
             tree.leaves_.reserve(tree.leaves_.size() + m.leaves.size());
             if (frame.sequential) {
+                char digits[24];
                 for (const StagedLeaf& l : m.leaves)
-                    tree.leaves_.emplace_back(PositionKey(l.position), std::string(View(l.value)), l.type);
+                    tree.leaves_.emplace_back(PositionKey(digits, l.position), View(l.value), l.type, std::in_place);
             } else {
                 for (const StagedLeaf& l : m.leaves)
-                    tree.leaves_.emplace_back(std::string(View(l.key)), std::string(View(l.value)), l.type);
+                    tree.leaves_.emplace_back(View(l.key), View(l.value), l.type, std::in_place);
             }
             m.leaves.clear();
         }
         if (!m.branches.empty()) {
             tree.branches_.reserve(tree.branches_.size() + m.branches.size());
+            char digits[24];
             for (StagedBranch& b : m.branches)
-                tree.branches_.emplace_back(frame.sequential ? PositionKey(b.position) : std::string(View(b.key)),
-                                            std::move(b.tree));
+                tree.branches_.emplace_back(frame.sequential ? PositionKey(digits, b.position) : View(b.key),
+                                            std::move(b.tree), std::in_place);
             m.branches.clear();
         }
         m.seen = 0;
         DropIndex(m);
     }
 
-    static std::string PositionKey(std::size_t position) {
-        if (position < 10) return std::string(1, static_cast<char>('0' + position));
-        return std::to_string(position);
+    /// An array member's key, its position in decimal, written into `digits`.
+    static std::string_view PositionKey(char (&digits)[24], std::size_t position) {
+        const auto written = std::to_chars(digits, digits + sizeof digits, position);
+        return {digits, static_cast<std::size_t>(written.ptr - digits)};
     }
 
     // ---- repeated keys -------------------------------------------------------------------
