@@ -319,7 +319,10 @@ TEST_F(TrackerTest, NothingIsLostWhenTheProcessIsKilledInTheMiddleOfAnUpload) {
     data.Then({0, ""});  // the child's first upload stalls: it is killed while waiting
     const std::string prefsEnv = std::string(kChildPrefs) + "=" + prefs;
     const std::string serverEnv = std::string(kChildServer) + "=" + data.server.Url("");
-    std::vector<std::string> env{prefsEnv, serverEnv};
+    // The child's own world folder goes inside this test's, which is removed at its end
+    // (the killed child cannot remove it).
+    const std::string tempEnv = "TMPDIR=" + h.world().tempDir().string();
+    std::vector<std::string> env{prefsEnv, serverEnv, tempEnv};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
