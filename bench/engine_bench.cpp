@@ -2,6 +2,8 @@
 // large scene, reloading scenes of growing size, destroying many roots, and
 // per-frame updates of growing numbers of components. The growing cases report
 // the cost per object ("per_object", in seconds): flat figures mean linear cost.
+// Compare the counts within one run, with the repetitions interleaved:
+//   build-release/bench/engine_bench --benchmark_filter='SceneReload|FrameWithManyUpdates' --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,9 @@
 //              in an array up to 1 MB.
 // Every parse also reports the heap allocations it made per JSON value.
 //
-// Run from the repository: build-release/bench/json_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Run from the repository (the repetitions of the parsers interleaved, so that a
+// change of the machine's load during the run falls on both sides of a ratio):
+//   build-release/bench/json_bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
