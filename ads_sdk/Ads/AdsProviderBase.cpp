@@ -68,6 +68,36 @@ void AdsProviderBase::RewardedShowStarts() {
     AddToCounter(kShowedVideoKey, 1);
 }
 
+void AdsProviderBase::ShowRewardedVideo(const std::string& placement, const std::function<void()>& show) {
+    lastRewardedPlacement = placement;
+    if (!IsVideoAvailable(placement)) {
+        NextFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
+        return;
+    }
+    RewardedShowStarts();
+    if (!Native("video show", show)) RewardedFailedToPlay();
+}
+
+void AdsProviderBase::ShowLoadedInterstitial(const std::string& placement, const std::function<bool()>& loaded,
+                                             std::function<void()> load, const std::function<void()>& show) {
+    if (isAdShow) return RefuseInterstitialShow("another interstitial is showing");
+    if (!loaded()) {
+        load();
+        return RefuseInterstitialShow("no interstitial is loaded");
+    }
+    lastInterstitialPlacement = placement;
+    isAdShow = true;
+    GuardInterstitialShow([this, load = std::move(load)] {
+        isAdShow = false;
+        EndOfAdEvent.Invoke();
+        load();
+    });
+    if (!Native("interstitial show", show)) {
+        isAdShow = false;
+        RefuseInterstitialShow("the SDK refused the show");
+    }
+}
+
 void AdsProviderBase::GuardInterstitialShow(std::function<void()> closed) {
     const int serial = ++showSerial_;
     AfterRealtime(kShowGuardSeconds, [this, serial, closed = std::move(closed)] {

@@ -54,11 +54,19 @@ protected:
     void RewardedFailedToPlay();
     /// Counts a rewarded show and clears the reward flag.
     void RewardedShowStarts();
+    /// The rewarded show of a plug-in: without an available video the failure one
+    /// frame later; else the show counted and `show` called (a native failure fails it).
+    void ShowRewardedVideo(const std::string& placement, const std::function<void()>& show);
 
     /// Starts the guard of an interstitial show; `Closed` runs when it fires.
     void GuardInterstitialShow(std::function<void()> closed);
     /// A refused or impossible interstitial show: AdFailEvent one frame later.
     void RefuseInterstitialShow(const std::string& why);
+    /// The interstitial show of a plug-in that asks its SDK whether one is loaded: one at a
+    /// time; none loaded is a `load` and a refusal; else the show guarded and `show` called.
+    /// The close (or the guard) clears the showing flag, raises EndOfAdEvent and loads the next.
+    void ShowLoadedInterstitial(const std::string& placement, const std::function<bool()>& loaded,
+                                std::function<void()> load, const std::function<void()>& show);
 
     /// Creates the tracker on the child object "AdImpressionTracker" and initialises it.
     void CreateImpressionTracker();

@@ -199,24 +199,14 @@ bool IronSourceProvider::IsInterstitialReady(const std::string& placement) {
 
 void IronSourceProvider::ShowAdWithLocation(const std::string& placement) {
     if (!initialized_) return RefuseInterstitialShow("the SDK is not started");
-    if (isAdShow) return RefuseInterstitialShow("another interstitial is showing");
-    bool ready = false;
-    Native("interstitial query", [&] { ready = Sdk().IsInterstitialReady(); });
-    if (!ready) {
-        LoadInterstitial();
-        return RefuseInterstitialShow("no interstitial is loaded");
-    }
-    lastInterstitialPlacement = placement;
-    isAdShow = true;
-    GuardInterstitialShow([this] {
-        isAdShow = false;
-        EndOfAdEvent.Invoke();
-        LoadInterstitial();
-    });
-    if (!Native("interstitial show", [&] { Sdk().ShowInterstitial(placement); })) {
-        isAdShow = false;
-        RefuseInterstitialShow("the SDK refused the show");
-    }
+    ShowLoadedInterstitial(
+        placement,
+        [this] {
+            bool ready = false;
+            Native("interstitial query", [&] { ready = Sdk().IsInterstitialReady(); });
+            return ready;
+        },
+        [this] { LoadInterstitial(); }, [&] { Sdk().ShowInterstitial(placement); });
 }
 
 bool IronSourceProvider::IsVideoAvailable(const std::string& placement) {
@@ -230,13 +220,7 @@ bool IronSourceProvider::IsVideoAvailable(const std::string& placement) {
 }
 
 void IronSourceProvider::ShowVideo(const std::string& placement) {
-    lastRewardedPlacement = placement;
-    if (!IsVideoAvailable(placement)) {
-        NextFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
-        return;
-    }
-    RewardedShowStarts();
-    if (!Native("video show", [&] { Sdk().ShowRewardedVideo(placement); })) RewardedFailedToPlay();
+    ShowRewardedVideo(placement, [&] { Sdk().ShowRewardedVideo(placement); });
 }
 
 void IronSourceProvider::ShowBanner() {

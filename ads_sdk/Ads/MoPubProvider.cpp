@@ -290,24 +290,14 @@ bool MoPubProvider::IsInterstitialReady(const std::string&) {
 
 void MoPubProvider::ShowAdWithLocation(const std::string& placement) {
     if (!SdkReady()) return RefuseInterstitialShow("the SDK is not initialised");
-    if (isAdShow) return RefuseInterstitialShow("another interstitial is showing");
-    bool ready = false;
-    Native("interstitial query", [&] { ready = Sdk().IsInterstitialReady(interstitialId_); });
-    if (!ready) {
-        LoadInterstitial();
-        return RefuseInterstitialShow("no interstitial is loaded");
-    }
-    lastInterstitialPlacement = placement;
-    isAdShow = true;
-    GuardInterstitialShow([this] {
-        isAdShow = false;
-        EndOfAdEvent.Invoke();
-        LoadInterstitial();
-    });
-    if (!Native("interstitial show", [this] { Sdk().ShowInterstitialAd(interstitialId_); })) {
-        isAdShow = false;
-        RefuseInterstitialShow("the SDK refused the show");
-    }
+    ShowLoadedInterstitial(
+        placement,
+        [this] {
+            bool ready = false;
+            Native("interstitial query", [&] { ready = Sdk().IsInterstitialReady(interstitialId_); });
+            return ready;
+        },
+        [this] { LoadInterstitial(); }, [this] { Sdk().ShowInterstitialAd(interstitialId_); });
 }
 
 bool MoPubProvider::IsVideoAvailable(const std::string&) {
@@ -319,13 +309,7 @@ bool MoPubProvider::IsVideoAvailable(const std::string&) {
 }
 
 void MoPubProvider::ShowVideo(const std::string& placement) {
-    lastRewardedPlacement = placement;
-    if (!IsVideoAvailable(placement)) {
-        NextFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
-        return;
-    }
-    RewardedShowStarts();
-    if (!Native("video show", [this] { Sdk().ShowRewardedVideo(rewardedId_); })) RewardedFailedToPlay();
+    ShowRewardedVideo(placement, [this] { Sdk().ShowRewardedVideo(rewardedId_); });
 }
 
 void MoPubProvider::ShowBanner() {
