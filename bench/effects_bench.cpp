@@ -9,41 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "engine/core/Debug.h"
-#include "engine/EngineTypes.h"
+#include "FlightScene.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
-#include "engine/testing/TestWorld.h"
-#include "game_framework/GameController.h"
-#include "game_framework/GameFrameworkTypes.h"
-#include "gameplay/GameplayTypes.h"
-#include "gameplay/vehicle/Assembly.h"
-#include "gameplay/vehicle/ForcePoint.h"
-#include "gameplay/vehicle/LevelBase.h"
 #include "gameplay/vehicle/VehicleEffects.h"
 
 namespace {
 
+using FlightBench::FlightScene;
 using namespace Scenes::Flarnow::Scripts;
-
-struct HeldStick : Forces::IJoystickAxes {
-    float Horizontal() const override { return 0.3f; }
-    float Vertical() const override { return 0.6f; }
-};
-
-void RegisterAll() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    Engine::Debug::SetEcho(false);
-    Engine::RegisterTypes();
-    GameCore::RegisterTypes();
-    Gameplay::RegisterTypes();
-}
 
 template <typename T>
 int RemoveAll(Engine::GameObject* root) {
@@ -57,16 +30,8 @@ int RemoveAll(Engine::GameObject* root) {
 
 /// Restarts the level, builds one part of every type and launches the run;
 /// without effects, the effect components of the build are removed first.
-int BuildAndLaunch(Engine::TestWorld& world, bool effects) {
-    Game::LevelBase* level = Game::LevelBase::instance();
-    level->RestartLevel();
-    world.Step();
-    auto* collection = Parts::PartsCollectionSO::Instance();
-    for (Parts::PartTypeSO* type : collection->Types()) {
-        auto templates = collection->GetTemplatesByType(type);
-        Parts::PartPlacer::Instance()->Place(templates.front());
-    }
-    world.StepSeconds(0.3);
+int BuildAndLaunch(FlightScene& scene, bool effects) {
+    Game::LevelBase* level = scene.Build();
     int count = 0;
     Engine::GameObject* site = Base::Instance()->gameObject();
     using namespace Zandrel::Scripts::Parts;
@@ -87,34 +52,16 @@ int BuildAndLaunch(Engine::TestWorld& world, bool effects) {
 
 constexpr int framesPerRun = 400;
 
-struct FlightSetup {
-    HeldStick stick;
-    Engine::TestWorld world;
-
-    FlightSetup() : world((SetAssets(), Engine::TestWorld::Assets::Project)) {
-        Forces::FixedJoystick::SetFinder([this] { return &stick; });
-        GameCore::GameController::Instance();
-        Engine::SceneManager::LoadScene("TestLevel");
-        world.Step();
-    }
-    static void SetAssets() {
-        RegisterAll();
-        std::filesystem::path assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
-        if (!std::filesystem::exists(assets)) assets = std::filesystem::absolute("assets");
-        setenv("FLARNOW_ASSETS", assets.string().c_str(), 0);
-    }
-};
-
 void Flight(benchmark::State& state, bool effects) {
-    FlightSetup setup;
+    FlightScene setup(0.3f, 0.6f);
     Engine::TestWorld& world = setup.world;
-    int count = BuildAndLaunch(world, effects);
+    int count = BuildAndLaunch(setup, effects);
     Game::LevelBase* level = Game::LevelBase::instance();
     int frames = 0;
     for (auto _ : state) {
         if (!level->IsStarted() || frames == framesPerRun) {
             state.PauseTiming();
-            BuildAndLaunch(world, effects);
+            BuildAndLaunch(setup, effects);
             frames = 0;
             state.ResumeTiming();
         }
